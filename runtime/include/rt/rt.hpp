@@ -1,0 +1,259 @@
+// Shared run-time of the suite: record input and output, file units, names,
+// pauses and the ends of a run. Every program of the suite reads and writes
+// its files only through this header, so that all of them agree byte for byte
+// on what a record is.
+//
+// Records
+//   Every record written to a file ends in CR LF; console records end in LF.
+//   Input accepts CR LF and LF. Texts are bytes (Latin-1 accents are single
+//   bytes; NUL bytes inside records are kept).
+//
+// Units
+//   Files are connected to numbered units. open() is "status unknown": a
+//   missing file is created empty (its folder must exist), an existing one is
+//   kept; the first write after the open or after reads cuts the file at the
+//   current position, so open-then-close leaves a file unchanged and a file
+//   read to its end and then written is appended to. Opening another file on a
+//   unit closes the old one; re-opening the same file keeps its position. A
+//   unit used without open() writes to / reads from "fort.<n>" in the working
+//   folder. One file may be connected to two units; every output unit is
+//   flushed before any open, pause or console read.
+//
+// Names
+//   Trailing blanks of a name are dropped, "\" and "/" both separate folders,
+//   each component is matched exactly first and otherwise without regard to
+//   ASCII case; a new file keeps the spelling the program composed. Folders
+//   are never created by open(); make_folder() creates one level with mkdir(2).
+//
+// Free-form input (read_list)
+//   A read starts at the next record and continues over records. Blanks, tabs,
+//   commas and record ends separate values; a slash ends the read and leaves
+//   the remaining items unchanged; the rest of the last record is skipped.
+//   Quoted texts ('..' or "..", doubled quote = one quote) and unquoted texts
+//   (ending at a blank, comma or slash); r*c repeat counts and null values.
+//   Single-precision items are converted straight from the decimal text.
+//
+// Output
+//   Fixed-width layouts in the notation "(5X,' TEXT=',I3,2F10.3/100(E9.3,1X))"
+//   (I, F, E, G, A, L, X, quoted literals, slashes, repeat counts, groups,
+//   reversion, asterisks on overflow; rounding on the exact binary value, ties
+//   away from zero; "-" only for values below zero). Free-form output: 12
+//   characters an integer, 15 a float, 24 a double, 2 a logical, texts
+//   unchanged with one leading blank at the start of a record, no separators,
+//   a new record before an item would pass column 80.
+//
+// Ends of a run
+//   stop(0) normal end, stop_with_message(text) a program's own check (exit 1),
+//   a run-time failure (open, end of file, conversion) writes
+//   "<Program>: run-time error: <what>; unit <n>, file "<name>"" on stderr and
+//   exits 2. Everything written so far is flushed first.
+//
+// Pause and keyboard
+//   pause(text) writes the text (or a fixed prompt) and reads a line: an empty
+//   or blank line continues; a non-empty line is run by the command interpreter
+//   only when standard input is a terminal, then the text is written again;
+//   end of input continues. A keyboard read (read_fmt/read_list on console())
+//   that meets the end of input is a run-time failure.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// ---------------------------------------------------------------- texts
+
+// A fixed-length text (blank-filled, byte exact, NULs allowed).
+template <std::size_t N>
+class Text {
+public:
+    Text() { bytes_.fill(' '); }
+    Text(std::string_view s) { assign(s); }  // NOLINT: implicit like a literal assignment
+    Text& operator=(std::string_view s) { assign(s); return *this; }
+    std::string_view view() const { return {bytes_.data(), N}; }
+    std::string_view trimmed() const {
+        std::size_t n = N;
+        while (n > 0 && bytes_[n - 1] == ' ') --n;
+        return {bytes_.data(), n};
+    }
+    char* data() { return bytes_.data(); }
+    const char* data() const { return bytes_.data(); }
+    static constexpr std::size_t size() { return N; }
+    bool operator==(const Text&) const = default;
+
+private:
+    void assign(std::string_view s) {
+        bytes_.fill(' ');
+        for (std::size_t i = 0; i < N && i < s.size(); ++i) bytes_[i] = s[i];
+    }
+    std::array<char, N> bytes_{};
+};
+
+std::string fit(std::string_view s, std::size_t width);  // cut or blank-fill on the right
+std::string_view trim_right(std::string_view s);         // without trailing blanks
+std::string digits(long value, int width);               // zero-padded: digits(7,3) == "007"
+
+// ---------------------------------------------------------------- process
+
+void init(std::string_view program_name);  // first call of every main
+const std::string& program_name();
+[[noreturn]] void stop(int status = 0);    // flush and close all units; writes no text
+// A program's own check failed: flush, write "<Program>: <message>" on stderr,
+// close all units, exit 1.
+[[noreturn]] void stop_with_message(std::string_view message);
+void pause(std::string_view text = {});
+std::string_view pause_prompt();           // the fixed prompt of a pause without text
+
+// ---------------------------------------------------------------- units
+
+enum class IoStatus { ok, end_of_file, error };
+
+class Unit;
+
+Unit& open(int unit, std::string_view name);  // status unknown
+void close(int unit);                          // keep; no effect when not connected
+Unit& unit(int n);                             // connected unit, or its default file
+Unit& console();                               // stdout / stdin
+bool file_exists(std::string_view name);       // existing non-folder, any case
+void make_folder(std::string_view name);       // one level, result ignored
+void flush_all();
+void close_all();
+
+class Unit {
+public:
+    virtual ~Unit() = default;
+    virtual int number() const = 0;            // -1 for the console
+    virtual bool is_console() const = 0;
+    virtual const std::string& name() const = 0;  // as the program gave it
+    virtual long records_read() const = 0;
+    // Raw record without its end; end_of_file when there is none.
+    virtual IoStatus next_record(std::string& bytes) = 0;
+    virtual void write_record(std::string_view bytes) = 0;
+    virtual void flush() = 0;
+};
+
+// ---------------------------------------------------------------- items
+
+// A logical for output (kept apart from bool so a pointer never prints as T).
+struct Logical {
+    bool value;
+};
+
+class ReadItem {
+public:
+    enum class Kind { integer, single, real, logical, text, integers, singles, reals };
+    ReadItem(int& v) : kind_(Kind::integer), p_(&v), n_(1) {}
+    ReadItem(float& v) : kind_(Kind::single), p_(&v), n_(1) {}
+    ReadItem(double& v) : kind_(Kind::real), p_(&v), n_(1) {}
+    ReadItem(bool& v) : kind_(Kind::logical), p_(&v), n_(1) {}
+    template <std::size_t N>
+    ReadItem(Text<N>& t) : kind_(Kind::text), p_(t.data()), n_(N) {}
+    ReadItem(std::span<int> s) : kind_(Kind::integers), p_(s.data()), n_(s.size()) {}
+    ReadItem(std::span<float> s) : kind_(Kind::singles), p_(s.data()), n_(s.size()) {}
+    ReadItem(std::span<double> s) : kind_(Kind::reals), p_(s.data()), n_(s.size()) {}
+    // A text of fixed length n held elsewhere (blank-filled on assignment).
+    static ReadItem text(char* p, std::size_t n) { return ReadItem(Kind::text, p, n); }
+
+    Kind kind() const { return kind_; }
+    void* pointer() const { return p_; }
+    std::size_t count() const { return n_; }
+
+private:
+    ReadItem(Kind k, void* p, std::size_t n) : kind_(k), p_(p), n_(n) {}
+    Kind kind_;
+    void* p_;
+    std::size_t n_;
+};
+
+class WriteItem {
+public:
+    enum class Kind { integer, single, real, logical, text, integers, singles, reals };
+    WriteItem(int v) : kind_(Kind::integer), i_(v) {}
+    WriteItem(long v) : kind_(Kind::integer), i_(v) {}
+    WriteItem(long long v) : kind_(Kind::integer), i_(v) {}
+    WriteItem(float v) : kind_(Kind::single), x_(v) {}
+    WriteItem(double v) : kind_(Kind::real), x_(v) {}
+    WriteItem(Logical v) : kind_(Kind::logical), i_(v.value ? 1 : 0) {}
+    WriteItem(bool) = delete;  // say Logical{b}
+    WriteItem(const char* s) : kind_(Kind::text), s_(s) {}
+    WriteItem(std::string_view s) : kind_(Kind::text), s_(s) {}
+    WriteItem(const std::string& s) : kind_(Kind::text), s_(s) {}
+    template <std::size_t N>
+    WriteItem(const Text<N>& t) : kind_(Kind::text), s_(t.view()) {}
+    WriteItem(std::span<const int> s) : kind_(Kind::integers), p_(s.data()), n_(s.size()) {}
+    WriteItem(std::span<const float> s) : kind_(Kind::singles), p_(s.data()), n_(s.size()) {}
+    WriteItem(std::span<const double> s) : kind_(Kind::reals), p_(s.data()), n_(s.size()) {}
+
+    Kind kind() const { return kind_; }
+    long long integer() const { return i_; }
+    double real() const { return x_; }
+    std::string_view text() const { return s_; }
+    const void* pointer() const { return p_; }
+    std::size_t count() const { return n_; }
+
+private:
+    Kind kind_;
+    long long i_ = 0;
+    double x_ = 0;
+    std::string_view s_;
+    const void* p_ = nullptr;
+    std::size_t n_ = 0;
+};
+
+// ---------------------------------------------------------------- free-form
+
+void read_list(Unit& u, std::initializer_list<ReadItem> items);          // failure ends the run
+IoStatus read_list_status(Unit& u, std::initializer_list<ReadItem> items);
+void skip_record(Unit& u);                                                // a read with no items
+void write_list(Unit& u, std::initializer_list<WriteItem> items);
+
+template <class... T>
+void read(Unit& u, T&&... items) { read_list(u, {ReadItem(items)...}); }
+template <class... T>
+void write(Unit& u, const T&... items) { write_list(u, {WriteItem(items)...}); }
+
+// ---------------------------------------------------------------- fixed-width
+
+class Format {
+public:
+    explicit Format(std::string_view layout);  // throws std::invalid_argument when malformed
+    ~Format();
+    Format(const Format&);
+    Format& operator=(const Format&);
+    struct Impl;
+    const Impl& impl() const { return *impl_; }
+
+private:
+    Impl* impl_;
+};
+
+void write_fmt(Unit& u, const Format& f, std::initializer_list<WriteItem> items);
+void read_fmt(Unit& u, const Format& f, std::initializer_list<ReadItem> items);
+IoStatus read_fmt_status(Unit& u, const Format& f, std::initializer_list<ReadItem> items);
+// The records a layout makes of the items, each followed by "\n" (for tests
+// and for programs that build a record before writing it).
+std::string format_records(const Format& f, std::initializer_list<WriteItem> items);
+
+// Single fields, pure; the append_ forms add to a buffer without allocating
+// per value (hot output loops).
+namespace edit {
+std::string I(long long v, int w, int m = -1);
+std::string F(double x, int w, int d);
+std::string E(double x, int w, int d);
+std::string A(std::string_view s, int w);
+std::string L(bool b, int w);
+void append_I(std::string& out, long long v, int w, int m = -1);
+void append_F(std::string& out, double x, int w, int d);
+void append_E(std::string& out, double x, int w, int d);
+std::string list(int v);        // free-form integer, 12 characters
+std::string list(long long v);
+std::string list(float x);      // free-form single, 15 characters
+std::string list(double x);     // free-form double, 24 characters
+std::string list(Logical b);    // 2 characters
+}  // namespace edit
+
+}  // namespace rt
