@@ -5,8 +5,9 @@
 //
 // Records
 //   Every record written to a file ends in CR LF; console records end in LF.
-//   Input accepts CR LF and LF. Texts are bytes (Latin-1 accents are single
-//   bytes; NUL bytes inside records are kept).
+//   Input accepts CR LF and LF (a last record without its end is a record).
+//   Texts are bytes (Latin-1 accents are single bytes; NUL bytes inside
+//   records are kept). There is no carriage control.
 //
 // Units
 //   Files are connected to numbered units. open() is "status unknown": a
@@ -14,46 +15,87 @@
 //   kept; the first write after the open or after reads cuts the file at the
 //   current position, so open-then-close leaves a file unchanged and a file
 //   read to its end and then written is appended to. Opening another file on a
-//   unit closes the old one; re-opening the same file keeps its position. A
-//   unit used without open() writes to / reads from "fort.<n>" in the working
-//   folder. One file may be connected to two units; every output unit is
-//   flushed before any open, pause or console read.
+//   unit closes the old one; re-opening the same file keeps its position; a
+//   file re-opened after close() starts at its first record. A unit used
+//   without open() (or after close()) writes to / reads from "fort.<n>" in the
+//   working folder. One file may be connected to two units; every output unit
+//   is flushed before any open, exists query, pause or console read. A file
+//   that may not be written is opened for reading; a write to it fails. The
+//   Unit& of a number stays valid for the whole run. Output is buffered:
+//   flush_all() / close() / stop() put it on disk (and so does a return from
+//   main).
 //
 // Names
-//   Trailing blanks of a name are dropped, "\" and "/" both separate folders,
-//   each component is matched exactly first and otherwise without regard to
-//   ASCII case; a new file keeps the spelling the program composed. Folders
-//   are never created by open(); make_folder() creates one level with mkdir(2).
+//   Trailing blanks of a name are dropped (leading ones kept), "\" and "/"
+//   both separate folders, each component is matched exactly first and
+//   otherwise without regard to ASCII case (several matches: the bytewise
+//   smallest); a new file keeps the spelling the program composed. Folders are
+//   never created by open(); make_folder() creates one level with mkdir(2) and
+//   ignores the result.
 //
 // Free-form input (read_list)
 //   A read starts at the next record and continues over records. Blanks, tabs,
 //   commas and record ends separate values; a slash ends the read and leaves
 //   the remaining items unchanged; the rest of the last record is skipped.
-//   Quoted texts ('..' or "..", doubled quote = one quote) and unquoted texts
-//   (ending at a blank, comma or slash); r*c repeat counts and null values.
-//   Single-precision items are converted straight from the decimal text.
+//   Quoted texts ('..' or "..", doubled quote = one quote, may go on over a
+//   record end) and unquoted texts (ending at a blank, comma or slash); r*c
+//   repeat counts, r* and empty comma fields are null values (item unchanged).
+//   Integers: sign and digits, 32 bits. Reals: 1.5, .5, 5., 1e3, 1.5D2, 1.5+2,
+//   NaN, Inf; single-precision items are converted straight from the decimal
+//   text. Logicals: T or F, optionally after a point (.TRUE., f). A read with
+//   no items passes over one record.
+//
+// Fixed-width input (read_fmt)
+//   Aw takes w bytes (the rightmost n when w > the text length n, blank-filled
+//   when shorter; A alone: w = n); Iw ignores blanks (an all-blank field is 0);
+//   wX skips; "/" goes to the next record; a short record reads as blanks.
+//   The record a read ends in is consumed.
 //
 // Output
 //   Fixed-width layouts in the notation "(5X,' TEXT=',I3,2F10.3/100(E9.3,1X))"
-//   (I, F, E, G, A, L, X, quoted literals, slashes, repeat counts, groups,
-//   reversion, asterisks on overflow; rounding on the exact binary value, ties
-//   away from zero; "-" only for values below zero). Free-form output: 12
-//   characters an integer, 15 a float, 24 a double, 2 a logical, texts
-//   unchanged with one leading blank at the start of a record, no separators,
-//   a new record before an item would pass column 80.
+//   (Iw, Iw.m, Fw.d, Ew.d, Gw.d, Aw, A, Lw, wX, quoted literals, slashes,
+//   repeat counts, groups; a write stops at the first data field without an
+//   item, and starts a new record at the last top-level group when items
+//   remain). Numbers are rounded on their exact binary value, exact ties away
+//   from zero; "-" only for values below zero (never for -0.0); asterisks fill
+//   a field a value does not fit; the 0 before the point is left out when only
+//   that makes it fit; NaN, Infinity/Inf are right-aligned. Ew.d: "0.ddd" and
+//   "E+dd" (beyond 99: "0.ddd-119"). Aw right-aligns a shorter text and cuts a
+//   longer one; X writes blanks also at the end of a record. Free-form output:
+//   12 characters an integer, 15 a float, 24 a double, 2 a logical (" T"),
+//   texts unchanged with one leading blank at the start of a record, no
+//   separators, a new record before an item would pass column 80, a write
+//   with no items writes an empty record. A float (double) in free form is
+//   F11.x (F19.x) and 4 (5) blanks for 0.1 <= |rounded value| < 1e7 (1e15),
+//   otherwise "d.ddddddd" and "E+dd" ("d.ddd..15" and "E+ddd").
 //
-// Ends of a run
-//   stop(0) normal end, stop_with_message(text) a program's own check (exit 1),
-//   a run-time failure (open, end of file, conversion) writes
-//   "<Program>: run-time error: <what>; unit <n>, file "<name>"" on stderr and
-//   exits 2. Everything written so far is flushed first.
+// Ends of a run (exit status 0 normal, 1 a program's own check, 2 run-time)
+//   stop(0) normal end, writes no text. stop_with_message(text): the program's
+//   own check; "<Program>: <text>" on stderr, exit 1. A run-time failure
+//   writes one line on stderr and exits 2:
+//     <Program>: run-time error: <what>; unit <n>, file "<name>"
+//   followed by ` (found as "<path>")` when the name was found in another
+//   spelling; the console is unit * with file "(keyboard)". <what> is one of
+//     end of file during read (file has N records)
+//     end of file during read (file did not exist and was created empty)
+//     end of input at the keyboard
+//     cannot convert "<value>" to integer|real|logical[: out of range] (record N)
+//     cannot convert "<field>" to integer (record N, columns a-b)   (read_fmt)
+//     cannot open file: folder does not exist | name is a folder |
+//       blank file name | invalid character in file name |
+//       permission denied | <system error text>
+//     cannot write: file is read-only | <system error text>
+//     cannot read: <system error text>
+//     a <kind> cannot be written with an <X> field   (item/layout mismatch)
+//   Everything written so far (files and console) is flushed first.
 //
 // Pause and keyboard
-//   pause(text) writes the text (or a fixed prompt) and reads a line: an empty
-//   or blank line continues; a non-empty line is run by the command interpreter
-//   only when standard input is a terminal, then the text is written again;
-//   end of input continues. A keyboard read (read_fmt/read_list on console())
-//   that meets the end of input is a run-time failure.
+//   pause(text) writes the text (or pause_prompt()) and reads a line: an
+//   empty or blank line continues; a non-empty line is run by the command
+//   interpreter only when standard input is a terminal, then the text is
+//   written again; otherwise the line is passed over and the pause reads on.
+//   End of input continues the run. A keyboard read (read_fmt/read_list on
+//   console()) that meets the end of input is a run-time failure.
 #pragma once
 
 #include <array>
@@ -62,6 +104,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace rt {
 
@@ -115,6 +158,9 @@ enum class IoStatus { ok, end_of_file, error };
 class Unit;
 
 Unit& open(int unit, std::string_view name);  // status unknown
+// Like open(), but the file is emptied at once (a result file that must not
+// keep an earlier run's records even when this run writes nothing to it).
+Unit& open_replace(int unit, std::string_view name);
 void close(int unit);                          // keep; no effect when not connected
 Unit& unit(int n);                             // connected unit, or its default file
 Unit& console();                               // stdout / stdin
@@ -155,6 +201,12 @@ public:
     ReadItem(std::span<int> s) : kind_(Kind::integers), p_(s.data()), n_(s.size()) {}
     ReadItem(std::span<float> s) : kind_(Kind::singles), p_(s.data()), n_(s.size()) {}
     ReadItem(std::span<double> s) : kind_(Kind::reals), p_(s.data()), n_(s.size()) {}
+    // Any contiguous container of int, float or double (std::vector, std::array).
+    template <class C>
+        requires requires(C& c) { std::span<typename C::value_type>(c); } &&
+                 (std::is_same_v<typename C::value_type, int> || std::is_same_v<typename C::value_type, float> ||
+                  std::is_same_v<typename C::value_type, double>)
+    ReadItem(C& c) : ReadItem(std::span<typename C::value_type>(c)) {}
     // A text of fixed length n held elsewhere (blank-filled on assignment).
     static ReadItem text(char* p, std::size_t n) { return ReadItem(Kind::text, p, n); }
 
@@ -175,6 +227,8 @@ public:
     WriteItem(int v) : kind_(Kind::integer), i_(v) {}
     WriteItem(long v) : kind_(Kind::integer), i_(v) {}
     WriteItem(long long v) : kind_(Kind::integer), i_(v) {}
+    WriteItem(unsigned v) : kind_(Kind::integer), i_(v) {}
+    WriteItem(unsigned long v) : kind_(Kind::integer), i_(static_cast<long long>(v)) {}
     WriteItem(float v) : kind_(Kind::single), x_(v) {}
     WriteItem(double v) : kind_(Kind::real), x_(v) {}
     WriteItem(Logical v) : kind_(Kind::logical), i_(v.value ? 1 : 0) {}
@@ -187,6 +241,12 @@ public:
     WriteItem(std::span<const int> s) : kind_(Kind::integers), p_(s.data()), n_(s.size()) {}
     WriteItem(std::span<const float> s) : kind_(Kind::singles), p_(s.data()), n_(s.size()) {}
     WriteItem(std::span<const double> s) : kind_(Kind::reals), p_(s.data()), n_(s.size()) {}
+    // Any contiguous container of int, float or double (std::vector, std::array).
+    template <class C>
+        requires requires(const C& c) { std::span<const typename C::value_type>(c); } &&
+                 (std::is_same_v<typename C::value_type, int> || std::is_same_v<typename C::value_type, float> ||
+                  std::is_same_v<typename C::value_type, double>)
+    WriteItem(const C& c) : WriteItem(std::span<const typename C::value_type>(c)) {}
 
     Kind kind() const { return kind_; }
     long long integer() const { return i_; }
@@ -235,7 +295,9 @@ void write_fmt(Unit& u, const Format& f, std::initializer_list<WriteItem> items)
 void read_fmt(Unit& u, const Format& f, std::initializer_list<ReadItem> items);
 IoStatus read_fmt_status(Unit& u, const Format& f, std::initializer_list<ReadItem> items);
 // The records a layout makes of the items, each followed by "\n" (for tests
-// and for programs that build a record before writing it).
+// and for programs that build a record before writing it). An item that does
+// not suit its field throws std::invalid_argument here; in write_fmt and
+// read_fmt it is a run-time failure.
 std::string format_records(const Format& f, std::initializer_list<WriteItem> items);
 
 // Single fields, pure; the append_ forms add to a buffer without allocating

@@ -1,0 +1,33 @@
+#include <cmath>
+
+#include "routines.hpp"
+
+namespace chanflow {
+
+void CARVAR(Network& net, int n) {
+    const int t = n + 1;
+    for (int r = 1; r <= net.nr; ++r) {
+        const int s = net.first(r);
+        const int e = net.last[r];
+        const int k = 4 * r - 3;
+        // For a one-section channel s == e: the last-section values are stored last and remain.
+        net.H(t, s) = static_cast<float>(net.sys.B(k));
+        net.H(t, e) = static_cast<float>(net.sys.B(k + 1));
+        net.Q(t, s) = static_cast<float>(net.sys.B(k + 2));
+        net.Q(t, e) = static_cast<float>(net.sys.B(k + 3));
+        const float hs = net.H(t, s);
+        const float qs = net.Q(t, s);
+        for (int i = s + 1; i <= e - 1; ++i) {
+            net.H(t, i) = net.T1[i] * hs + net.T2[i] * qs + net.T3[i];
+            net.Q(t, i) = net.T4[i] * hs + net.T5[i] * qs + net.T6[i];
+        }
+    }
+}
+
+int first_nonfinite(const Network& net, int t) {
+    for (int i = 1; i <= net.nt; ++i)
+        if (!std::isfinite(net.H(t, i)) || !std::isfinite(net.Q(t, i))) return i;
+    return 0;
+}
+
+}  // namespace chanflow

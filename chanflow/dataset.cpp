@@ -1,0 +1,159 @@
+#include "dataset.hpp"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "routines.hpp"
+#include "rt/rt.hpp"
+
+namespace chanflow {
+
+namespace {
+
+std::string number(float x) {
+    const std::string s = rt::edit::list(x);
+    const std::size_t k = s.find_first_not_of(' ');
+    return k == std::string::npos ? s : std::string(rt::trim_right(s.substr(k)));
+}
+
+void write_incidence(const Network& net) {
+    static const rt::Format title(
+        "(1X,5X,' TABELLA DELLE INCIDENZE '/"
+        "10X,'CANALE',3X,'CANALE',3X,'CANALE',5X,' FINE==>0,INIZIO==>1'//)");
+    static const rt::Format row("(1X,1X,6I10)");
+    rt::Unit& ris = rt::unit(kReportUnit);
+    rt::write_fmt(ris, title, {});
+    for (int k = 1; k <= net.nj; ++k) {
+        const Node& n = net.nodes[k];
+        rt::write_fmt(ris, row, {n.channel[0], n.channel[1], n.channel[2], n.end[0], n.end[1], n.end[2]});
+    }
+}
+
+void read_series(Network& net, int b, const std::string& name) {
+    rt::Unit& u = rt::open(kSeriesUnit, name);
+    float* values = net.nsteps > 0 ? &net.V(b, 1) : nullptr;
+    if (net.boundaries[b].layout == 0)
+        read_hydrograph_series(u, values, net.nsteps);
+    else
+        read_labelled_series(u, values, net.nsteps);
+    rt::close(kSeriesUnit);
+}
+
+}  // namespace
+
+void read_control(Network& net, rt::Unit& ds) {
+    rt::read(ds, net.nr, net.nj, net.nbc, net.ntronco, net.nsteps, net.h_down, net.dt, net.nprint,
+             net.initial_switch, net.rule_switch, net.nrules);
+}
+
+void check_counts(const Network& net, const Limits& limits, std::string_view file, std::string_view step_file) {
+    check_count(file, "number of channels NR", net.nr, 1, std::min(limits.channels, limits.unknowns / 4));
+    check_count(file, "number of nodes NJ", net.nj, 0, limits.nodes);
+    check_count(file, "number of boundary conditions NBC", net.nbc, 0, limits.boundaries);
+    check_count(step_file, "number of steps", net.nsteps, 0, limits.steps);
+    if (!(net.dt > 0.0f))
+        rt::stop_with_message("data set \"" + std::string(file) + "\": time step DT = " + number(net.dt) +
+                              " is not above 0");
+    check_count(file, "number of print sections", net.nprint, 0, limits.print_sections);
+    if (net.rule_switch != 0) check_count(file, "number of stage rules", net.nrules, 0, limits.stage_rules);
+}
+
+void write_summary(const Network& net) {
+    static const rt::Format summary(
+        "(1X//////////"
+        "5X,' NUMERO DI CANALI=',I3/"
+        "5X,' NUMERO DI NODI=  ',I3/"
+        "5X,' NUMERO DI CONDIZIONI AL CONTORNO= ',I3/"
+        "5X,' NUMERO DI CANALI TRONCO PRINCIPALE=  ',I3/"
+        "5X,' NUMERO DI ITERAZIONI=  ',I4/"
+        "5X,' NUMERO DI NODI DI STAMPA=  ',I3/"
+        "5X,' DATI INIZIALI SE =1, ==> ',I3/"
+        "5X,' INTERVALLO DI TEMPO DI CALCOLO=',F10.5///)");
+    rt::write_fmt(rt::unit(kReportUnit), summary,
+                  {net.nr, net.nj, net.nbc, net.ntronco, net.nsteps, net.nprint, net.initial_switch, net.dt});
+}
+
+void read_channels(Network& net, rt::Unit& ds, const Limits& limits, std::string_view file) {
+    net.size_channels();
+    rt::read(ds, std::span<int>(net.last).subspan(1));
+    for (int r = 1; r <= net.nr; ++r)
+        check_count(file, "last section of channel " + std::to_string(r), net.last[r], net.last[r - 1] + 1,
+                    limits.sections);
+    rt::read(ds, std::span<int>(net.kind).subspan(1));
+    net.size_sections();
+    net.size_state();
+    net.size_system();
+    static const rt::Format count("(1X,5X,' NUMERO COMPLESSIVO DI SEZIONI =',I10//////)");
+    rt::write_fmt(rt::unit(kReportUnit), count, {net.nt});
+}
+
+void read_sections(Network& net, rt::Unit& ds) {
+    for (int i = 1; i <= net.nt; ++i)
+        rt::read(ds, net.L[i], net.bw[i], net.m[i], net.z[i], net.q[i], net.P[i], net.gamma[i]);
+}
+
+void read_nodes(Network& net, rt::Unit& ds) {
+    net.size_nodes();
+    if (net.nj == 0) return;
+    for (int k = 1; k <= net.nj; ++k) {
+        Node& n = net.nodes[k];
+        rt::read(ds, n.channel[0], n.channel[1], n.channel[2], n.end[0], n.end[1], n.end[2]);
+    }
+    rt::Unit& sil = rt::unit(kSilUnit);
+    rt::write(sil, "COLONNA 1: quota pelo libero");
+    rt::write(sil, "COLONNA 2: portata scaricata");
+    rt::write(sil, "COLONNA 3: volume scaricato");
+    write_incidence(net);
+}
+
+void read_boundaries(Network& net, rt::Unit& ds, std::string (*series_name)(int)) {
+    net.size_boundaries();
+    for (int b = 1; b <= net.nbc; ++b) {
+        Boundary& bc = net.boundaries[b];
+        rt::read(ds, bc.channel, bc.variable, bc.end, bc.source, bc.layout);
+        if (bc.source == 1) {
+            read_series(net, b, series_name(b));
+        } else if (bc.source == 0) {
+            float v = 0.0f;
+            rt::read(ds, v);
+            for (int n = 1; n <= net.nsteps; ++n) net.V(b, n) = v;
+        }
+    }
+}
+
+void read_print_and_initial_state(Network& net, rt::Unit& ds) {
+    net.print.assign(static_cast<std::size_t>(net.nprint) + 1, 0);
+    if (net.nprint == 0)
+        rt::skip_record(ds);  // a read of no values still takes its record
+    else
+        rt::read(ds, std::span<int>(net.print).subspan(1));
+    if (net.initial_switch > 0) {
+        std::vector<float> v(static_cast<std::size_t>(net.nt));
+        rt::read(ds, std::span<float>(v));
+        for (int i = 1; i <= net.nt; ++i) net.H(1, i) = v[static_cast<std::size_t>(i - 1)];
+        rt::read(ds, std::span<float>(v));
+        for (int i = 1; i <= net.nt; ++i) net.Q(1, i) = v[static_cast<std::size_t>(i - 1)];
+    }
+}
+
+void read_stage_rules(Network& net, rt::Unit& ds, const Limits& limits, std::string_view file, rt::Unit* console) {
+    static const rt::Format stage_row("(2F10.3)");
+    rt::Unit& ris = rt::unit(kReportUnit);
+    net.rules.assign(static_cast<std::size_t>(net.nrules) + 1, StageRule{});
+    for (int j = 1; j <= net.nrules; ++j) {
+        StageRule& rule = net.rules[j];
+        rt::read(ds, rule.stages, rule.control_section, rule.boundary, rule.ton[0]);
+        check_count(file, "stage rule " + std::to_string(j) + ": number of stages", rule.stages, 0, limits.stages);
+        rt::write(ris, rule.stages, rule.control_section, rule.boundary);
+        if (console) rt::write(*console, rule.stages, rule.control_section, rule.boundary, rule.ton[0]);
+        for (int s = 1; s <= rule.stages; ++s) {
+            rt::read(ds, rule.ton[s], rule.qstg[s]);
+            rt::write_fmt(ris, stage_row, {rule.ton[s], rule.qstg[s]});
+            if (console) rt::write(*console, rule.ton[s], rule.qstg[s]);
+        }
+    }
+}
+
+}  // namespace chanflow

@@ -1,0 +1,70 @@
+#include <cmath>
+#include <string>
+
+#include "routines.hpp"
+#include "rt/rt.hpp"
+
+namespace chanflow {
+
+namespace {
+// Single-precision constants of the energy balance.
+constexpr float kThird = 0.33333334f;
+constexpr float kFourThirds = 1.3333334f;
+constexpr float kThirteenThirds = 4.3333335f;
+constexpr float kG = 9.81f;
+constexpr float kTwoG = 19.62f;
+constexpr float kTolerance = 1.0e-4f;
+// A profile that has not settled after this many halved corrections is near
+// critical flow, where the correction's denominator vanishes.
+constexpr int kMaxPasses = 10000;
+}  // namespace
+
+float CALDY(const Network& net, float hu, float hd, float qu, float qd, int i) {
+    const float yd = hd - net.z[i];
+    const float yu = hu - net.z[i - 1];
+    const Section d = AR(yd, net.bw[i], net.m[i]);
+    const Section u = AR(yu, net.bw[i - 1], net.m[i - 1]);
+    const float qm = (qd + qu) / 2.0f;
+    const float am = (d.area + u.area) / 2.0f;
+    const float rm = (d.radius + u.radius) / 2.0f;
+    const float bm = (net.bw[i] + net.bw[i - 1]) / 2.0f;
+    const float gm = (net.gamma[i] + net.gamma[i - 1]) / 2.0f;
+    const float k = 87.0f * std::pow(rm, kThird) / (std::sqrt(rm) + gm);
+    const float dh = hu - hd;
+    const float vd = qd / d.area;
+    const float vu = qu / u.area;
+    const float dv = (vd * vd - vu * vu) / kTwoG;
+    const float fq = qm / (k * am);
+    const float sf = fq * fq * net.L[i] / std::pow(rm, kFourThirds);
+    const float qb = qu / net.bw[i - 1];
+    const float fr2 = qb * qb / (yu * yu * yu * kG);
+    const float qk = qm / (k * bm);
+    const float dsf = std::pow(2.0f / (yd + yu), kThirteenThirds) * (qk * qk) * net.L[i] * 5.0f / 3.0f;
+    return (dh - dv - sf) / (fr2 - 1.0f - dsf);
+}
+
+void PERM(Network& net, int s, int e) {
+    for (int i = e; i >= s + 1; --i) {
+        const float qu = net.Q(1, i) - net.q[i] * net.L[i];
+        net.H(1, i - 1) = net.H(1, i);
+        if (net.L[i] >= kTolerance) {
+            float hu = net.z[i - 1] - net.z[i] + net.H(1, i);
+            for (int pass = 1;; ++pass) {
+                const float dy = CALDY(net, hu, net.H(1, i), qu, net.Q(1, i), i);
+                const float rel = dy / (hu - net.z[i - 1]);
+                hu = hu + dy / 2.0f;
+                if (std::fabs(rel) <= kTolerance) break;
+                if (std::isnan(rel) || pass >= kMaxPasses)
+                    rt::stop_with_message("steady profile of the reach from section " + std::to_string(i - 1) +
+                                          " to section " + std::to_string(i) +
+                                          (std::isnan(rel) ? ": the level correction is not a number"
+                                                           : ": no convergence in " + std::to_string(kMaxPasses) +
+                                                                 " passes"));
+            }
+            net.H(1, i - 1) = hu;
+        }
+        net.Q(1, i - 1) = qu - net.P[i];
+    }
+}
+
+}  // namespace chanflow

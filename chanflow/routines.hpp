@@ -1,0 +1,76 @@
+// The routines of the channel-network flow model. Chanflow and Gatenode share
+// all of them except READ, CMC and the main routine, which each program keeps
+// for its own data-set dialect and structures.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "network.hpp"
+
+namespace rt {
+class Unit;
+}
+
+namespace chanflow {
+
+// Trapezoid of bottom width b and side slope m at depth y.
+struct Section {
+    float area;
+    float radius;
+};
+// Stops the run (message in the report and on the console) when b is 0.
+Section AR(float y, float b, float m);
+
+// Trunk geometry listing.
+void TRACE(const Network& net);
+
+// Time level 1: read or steady backwater profile, then its listing.
+// section_width is the width of the section-number field of the listing.
+void PROPER(Network& net, int section_width);
+void PERM(Network& net, int s, int e);
+float CALDY(const Network& net, float hu, float hd, float qu, float qd, int i);
+
+// Transfer coefficients of one ordinary channel from time level n.
+void COEFF(Network& net, int s, int e, int n, float dt);
+
+// Relation C1*H_first + C2*H_last + C3*Q_first + C4*Q_last = C5 of a crest element.
+std::array<float, 5> COEFF2(const Network& net, int e, int n);
+
+// Stage rules: the discharges of the rule boundaries for step n.
+void apply_stage_rules(Network& net, int n);
+// System of step n from time level n (channel, node and boundary rows).
+void assemble(Network& net, int n, float dt);
+// Chanflow's step assembly: stage rules, then the system.
+void CMC(Network& net, int n, float dt);
+
+// Factorises net.sys (Crout, implicit pivoting, single-precision sums) and solves.
+void LUDCMP(LinearSystem& sys);
+void LUBKSB(LinearSystem& sys);
+
+// Stores time level n+1 from the solution.
+void CARVAR(Network& net, int n);
+
+// Section of time level t whose level or discharge is not finite, or 0.
+int first_nonfinite(const Network& net, int t);
+
+// Report tables and plot series of time levels 1..levels; time_width is the
+// width of the hours and minutes fields.
+void STAMPA(const Network& net, int levels, int time_width);
+
+// Boundary series of nsteps values from an open file, in the hydrograph
+// layout (twelve header records, the value fourth of four numbers) or in the
+// labelled layout (three header records, a label and the value).
+void read_hydrograph_series(rt::Unit& u, float* values, int nsteps);
+void read_labelled_series(rt::Unit& u, float* values, int nsteps);
+
+// Opens a result file on a unit, emptied: no record of an earlier run survives.
+void open_result(int unit, const std::string& name);
+
+// Checks of the data set against the program's limits; each failure stops
+// the run with a message naming the item, its value and the limit.
+void check_count(std::string_view file, std::string_view item, int value, int low, int high);
+void check_references(const Network& net, std::string_view file);
+
+}  // namespace chanflow

@@ -1,0 +1,53 @@
+#include <string>
+
+#include "routines.hpp"
+#include "rt/rt.hpp"
+
+namespace chanflow {
+
+namespace {
+// Integer part of a non-negative time value; a huge one saturates (its field
+// then shows asterisks) instead of overflowing the conversion.
+long long whole(float x) { return x < 9.0e15f ? static_cast<long long>(x) : 9000000000000000LL; }
+}  // namespace
+
+void STAMPA(const Network& net, int levels, int time_width) {
+    static const rt::Format heading("(53X,' SEZIONE NUMERO',I3,' DT (MINUTI)=',I4/)");
+    static const rt::Format titles(
+        "(//3X,'TIRANTE',5X,'QUOTA',3X,'PORTATA',5X,'TEMPO'/"
+        "14X,'SUPERF.'/"
+        "5X,'(M)',7X,'      ',3X,' (M3/S)  ',3X,'ORE',2X,'MIN'/)");
+    rt::Unit& ris = rt::unit(kReportUnit);
+    rt::Unit& plo = rt::unit(kPlotUnit);
+    const long long minutes_per_step = whole(net.dt / 60.0f);
+
+    rt::write(plo, net.nprint);
+    std::string row;
+    for (int p = 1; p <= net.nprint; ++p) {
+        const int i = net.print[p];
+        rt::write_fmt(ris, heading, {i, minutes_per_step});
+        rt::write_fmt(ris, titles, {});
+        for (int t = 1; t <= levels; ++t) {
+            const float time = static_cast<float>(t - 1) * net.dt;
+            const long long hours = whole(time / 3600.0f);
+            const long long minutes = whole((time - static_cast<float>(hours) * 3600.0f) / 60.0f);
+            row.assign(3, ' ');
+            rt::edit::append_F(row, net.H(t, i) - net.z[i], 8, 4);
+            row.append(3, ' ');
+            rt::edit::append_F(row, net.H(t, i), 8, 4);
+            row.append(3, ' ');
+            rt::edit::append_F(row, net.Q(t, i), 8, 4);
+            row.append(6, ' ');
+            rt::edit::append_I(row, hours, time_width);
+            row.append(2, ' ');
+            rt::edit::append_I(row, minutes, time_width);
+            ris.write_record(row);
+        }
+        rt::write(plo, levels, i);
+        for (int t = 1; t <= levels; ++t)
+            rt::write(plo, net.H(t, i), net.Q(t, i), static_cast<float>(t - 1) * net.dt);
+    }
+    rt::close(kPlotUnit);
+}
+
+}  // namespace chanflow

@@ -1,0 +1,54 @@
+// Helpers shared by the routines of Metfield: name fields, count checks,
+// guarded table creation.
+#pragma once
+
+#include <rt/rt.hpp>
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace metfield {
+
+// A composed name held in a field of the given width (a longer one is cut).
+inline std::string name_field(std::string s, std::size_t width)
+{
+    if (s.size() > width) s.resize(width);
+    return s;
+}
+
+// A count read from a file must be at least `least` before it sizes a table.
+inline void check_count(long long value, long long least, std::string_view what, std::string_view file)
+{
+    if (value < least)
+        rt::stop_with_message(std::string(what) + " " + std::to_string(value) + " in file \"" +
+                              std::string(rt::trim_right(file)) + "\" (at least " + std::to_string(least) +
+                              " needed)");
+}
+
+// A table sized from input counts; a size the machine cannot hold ends the run.
+template <class T>
+std::vector<T> allocate(std::int64_t count, std::string_view what)
+{
+    try {
+        if (count < 0 || std::uint64_t(count) > std::vector<T>().max_size()) throw std::bad_alloc();
+        return std::vector<T>(std::size_t(count));
+    } catch (const std::bad_alloc&) {
+        rt::stop_with_message("not enough memory for the " + std::string(what) + " (" + std::to_string(count) +
+                              " values of " + std::to_string(sizeof(T)) + " bytes)");
+    }
+}
+
+// ---- Stand-ins for run-time services that rt.hpp does not offer yet; to be
+// ---- replaced by the run-time's own when it has them (same name rules:
+// ---- "\" or "/" separate, components matched without regard to case).
+
+bool folder_exists(std::string_view name);
+// Moves `from` onto `to`, replacing it in one step; a failure ends the run.
+void replace_file(std::string_view from, std::string_view to);
+// One free-form read of `count` text values of `width` bytes each.
+std::vector<std::string> read_texts(rt::Unit& u, std::size_t count, std::size_t width);
+
+}  // namespace metfield

@@ -1,0 +1,260 @@
+// The run of Metfield: control file and inputs, variogram fit, the time loop
+// of kriged grids and zone means, and the zone series at the end.
+#include "inputs.hpp"
+#include "metfield.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace metfield {
+
+namespace {
+
+constexpr int kUnitControl = 10;
+constexpr int kUnitStations = 11;
+constexpr int kUnitSeries = 12;
+constexpr int kUnitDates = 13;
+constexpr int kUnitGrid = 14;
+constexpr int kUnitGridFile = 20;
+constexpr int kUnitZone = 21;
+
+constexpr std::array<std::string_view, kVariables> kWords = {"pio", "Tmax", "Tmin", "Rtot", "URmax", "URmin", "vv2m"};
+constexpr std::array<std::string_view, kVariables> kTitles = {
+    "Pioggia (mm)",       "Temp. massima (\xB0""C)", "Temp. minima (\xB0""C)", "Radiazione (MJ/m2)",
+    "UR massima (%)",     "UR minima (%)",          "Vento a 2 m (m/s)"};
+constexpr std::array<std::string_view, 2> kZones = {"Hinterlandarea", "Vododa"};
+const char* const kControlFile = "temp/input-kriging.txt";
+const char* const kDateFile = "temp/Date.txt";
+const char* const kGridFolder = "Output_Kriging";
+const char* const kZoneFolder = "Risultatimodello/Output_Kriging";
+
+struct Inputs {
+    rt::Text<50> folder;
+    int code = 0;
+    std::string word;
+    int nst = 0, nt = 0;
+    std::vector<double> sx, sy, sz;
+    double missing = 0;
+    std::vector<double> series;  // nt rows of nst values
+    std::vector<Date> dates;
+    std::vector<Hour> hours;
+    ZoneGrid grid;
+};
+
+void read_control(Inputs& in)
+{
+    rt::Unit& u = rt::open(kUnitControl, kControlFile);
+    rt::skip_record(u);
+    rt::read(u, in.folder);
+    rt::skip_record(u);
+    rt::skip_record(u);
+    rt::read(u, in.code);
+    rt::skip_record(u);
+    rt::read(u, in.grid.name);
+    rt::close(kUnitControl);
+    if (in.code < 1 || in.code > kVariables)
+        rt::stop_with_message("variable code " + std::to_string(in.code) + " in file \"" + kControlFile +
+                              "\" is not one of 1 to 7");
+    in.word = std::string(variable_word(in.code));
+}
+
+void read_stations(Inputs& in)
+{
+    const std::string dir(in.folder.trimmed());
+    const std::string name = name_field(is_rain(in.code) ? dir + "/Stazioni-" + in.word + ".dat"
+                                                         : dir + "/Stazioni-meteo.dat",
+                                        50);
+    rt::Unit& u = rt::open(kUnitStations, name);
+    rt::read(u, in.nst);
+    check_count(in.nst, 1, "station count", name);
+    in.sx = allocate<double>(in.nst, "station table");
+    in.sy = in.sx;
+    in.sz = in.sx;
+    std::vector<rt::Text<20>> names(std::size_t(in.nst));
+    for (int n = 0; n < in.nst; ++n) rt::read(u, names[n], in.sx[n], in.sy[n], in.sz[n]);
+    rt::close(kUnitStations);
+    // Two stations at one point make every kriging system that holds both
+    // singular: refuse them here rather than at some later step.
+    for (int i = 0; i < in.nst; ++i)
+        for (int j = i + 1; j < in.nst; ++j)
+            if (in.sx[i] == in.sx[j] && in.sy[i] == in.sy[j] && in.sz[i] == in.sz[j])
+                rt::stop_with_message("stations \"" + std::string(names[i].trimmed()) + "\" and \"" +
+                                      std::string(names[j].trimmed()) +
+                                      "\" have the same x, y and elevation in file \"" + name + "\"");
+}
+
+void read_series(Inputs& in)
+{
+    const std::string name = name_field(std::string(in.folder.trimmed()) + "/" + in.word + ".dat", 50);
+    rt::Unit& u = rt::open(kUnitSeries, name);
+    rt::Text<50> title;
+    int nst2 = 0;
+    rt::read(u, title);
+    rt::read(u, nst2, in.nt, in.missing);
+    if (nst2 != in.nst) {
+        rt::write(rt::console(), "Il N\xB0 delle stazioni in input \xE8 diverso nei 2 file");
+        rt::write(rt::console(), "il programma verr\xE0 terminato");
+        rt::stop(1);
+    }
+    check_count(in.nt, 1, "step count", name);
+    in.dates = allocate<Date>(in.nt, "date table");
+    if (is_rain(in.code)) in.hours = allocate<Hour>(in.nt, "hour table");
+    in.series = allocate<double>(std::int64_t(in.nt) * in.nst, "station series");
+    for (int t = 0; t < in.nt; ++t)
+        rt::read(u, std::span<double>(in.series.data() + std::size_t(t) * std::size_t(in.nst), std::size_t(in.nst)));
+    rt::close(kUnitSeries);
+}
+
+// Every date must convert (and, for rain, every hour), so that a later merge
+// can order the series; checked before anything is written.
+void read_dates(Inputs& in)
+{
+    rt::Unit& u = rt::open(kUnitDates, kDateFile);
+    const bool rain = is_rain(in.code);
+    auto bad = [&](int t, std::string_view where) {
+        rt::stop_with_message("date \"" + std::string(in.dates[t].trimmed()) +
+                              (rain ? "\" hour \"" + std::string(in.hours[t].trimmed()) : std::string()) +
+                              "\" of step " + std::to_string(t + 1) + " cannot be converted in file \"" +
+                              kDateFile + "\"" + std::string(where));
+    };
+    if (rain) {
+        for (int r = 0; r < 4; ++r) rt::skip_record(u);
+        for (int t = 0; t < in.nt; ++t) {
+            rt::read(u, in.dates[t], in.hours[t]);
+            if (!date_convertible(in.dates[t], in.hours[t])) bad(t, ", record " + std::to_string(u.records_read()));
+        }
+    } else {
+        for (int r = 0; r < 2; ++r) rt::skip_record(u);
+        const std::vector<std::string> texts = read_texts(u, std::size_t(in.nt), Date::size());
+        for (int t = 0; t < in.nt; ++t) {
+            in.dates[t] = texts[t];
+            if (!date_convertible(in.dates[t], Hour("NN"))) bad(t, "");
+        }
+    }
+    rt::close(kUnitDates);
+}
+
+void read_grid(Inputs& in)
+{
+    ZoneGrid& g = in.grid;
+    const std::string name = name_field("Geometria/" + std::string(g.name.trimmed()) + ".cod", 100);
+    rt::Unit& u = rt::open(kUnitGrid, name);
+    rt::skip_record(u);
+    rt::read(u, g.x0, g.y0);
+    rt::read(u, g.nrow, g.ncol, g.nsb);
+    rt::read(u, g.dx, g.dy);
+    check_count(g.nrow, 1, "row count", name);
+    check_count(g.ncol, 1, "column count", name);
+    check_count(g.nsb, 2, "zone count", name);
+    g.code = allocate<int>(g.cells(), "zone-code grid");
+    for (int r = 0; r < g.nrow; ++r)
+        rt::read(u, std::span<int>(g.code.data() + std::size_t(std::int64_t(r) * g.ncol), std::size_t(g.ncol)));
+    rt::close(kUnitGrid);
+    // Both written zones need a cell to average over.
+    for (int s = 1; s <= 2; ++s)
+        if (std::find(g.code.begin(), g.code.end(), s) == g.code.end())
+            rt::stop_with_message("no cell of zone " + std::to_string(s) + " (" + std::string(kZones[s - 1]) +
+                                  ") in file \"" + name + "\"");
+}
+
+bool any_valid_step(const std::vector<int>& valid) { return std::find(valid.begin(), valid.end(), 1) != valid.end(); }
+
+}  // namespace
+
+std::string_view variable_word(int code)
+{
+    return code >= 1 && code <= kVariables ? kWords[std::size_t(code - 1)] : std::string_view();
+}
+
+std::string_view column_title(int code)
+{
+    return code >= 1 && code <= kVariables ? kTitles[std::size_t(code - 1)] : std::string_view();
+}
+
+void KRIGING()
+{
+    Inputs in;
+    read_control(in);
+    read_stations(in);
+    read_series(in);
+    read_dates(in);
+    read_grid(in);
+    const ZoneGrid& g = in.grid;
+    const bool rain = is_rain(in.code);
+    const int nst = in.nst, nt = in.nt;
+
+    const std::int64_t ncell = g.cells();
+    std::vector<double> px = allocate<double>(ncell, "grid points");
+    std::vector<double> py = px;
+    for (int i = 1; i <= g.nrow; ++i)
+        for (int j = 1; j <= g.ncol; ++j) {
+            const std::size_t k = std::size_t(std::int64_t(i - 1) * g.ncol + (j - 1));
+            px[k] = (j - 1) * g.dx + g.x0;
+            py[k] = (i - 1) * g.dy + g.y0;
+        }
+
+    std::vector<int> valid = allocate<int>(std::int64_t(nt) * nst, "validity table");
+    for (std::size_t k = 0; k < valid.size(); ++k) valid[k] = in.series[k] != in.missing ? 1 : 0;
+
+    // Missing folders and unreadable earlier series are found before any
+    // file of the run is written.
+    if (any_valid_step(valid) && !folder_exists(kGridFolder))
+        rt::stop_with_message(std::string("folder \"") + kGridFolder + "\" for the grid files does not exist");
+    if (!folder_exists(kZoneFolder))
+        rt::stop_with_message(std::string("folder \"") + kZoneFolder + "\" for the zone series does not exist");
+    std::array<std::string, 2> zone_name;
+    std::array<std::vector<ZoneRecord>, 2> old;
+    std::array<bool, 2> had_series{};
+    for (int s = 0; s < 2; ++s) {
+        zone_name[s] = zone_series_name(kZones[s], in.word, rain);
+        old[s] = read_zone_series(kUnitZone, zone_name[s], rain, had_series[s]);
+    }
+
+    const VariogramFit fit = VARIOGRAMMA(in.folder, in.word);
+    const Covariance cov{fit.variance, fit.scale, fit.scale, 1.0};
+
+    Kriger kriger(in.sx, in.sy, in.sz, px, py, cov);
+    std::vector<float> grid = allocate<float>(ncell, "grid");
+    std::vector<float> mean(std::size_t(g.nsb));
+    std::array<std::vector<ZoneRecord>, 2> fresh;
+    for (int s = 0; s < 2; ++s) {
+        fresh[s].resize(std::size_t(nt));
+        for (int t = 0; t < nt; ++t) {
+            ZoneRecord& r = fresh[s][std::size_t(t)];
+            r.date = in.dates[std::size_t(t)];
+            r.hour = rain ? in.hours[std::size_t(t)] : Hour("NN");
+            r.value = kNoValue;  // stays so for a step without a valid station
+            r.quality = 0;
+        }
+    }
+    std::string buffer;
+    const int singular = krige_steps(kriger, valid, in.series, nt, [&](int t, bool, std::span<const double> field) {
+        field_to_grid(g, field, grid);
+        zone_means(g, grid, mean);
+        for (int s = 0; s < 2; ++s) {
+            fresh[s][std::size_t(t)].value = mean[std::size_t(s)];
+            fresh[s][std::size_t(t)].quality = 1;
+        }
+        const Hour hour = rain ? in.hours[std::size_t(t)] : Hour();
+        write_grid_file(kUnitGridFile, grid_file_name(in.dates[std::size_t(t)], hour, in.word, rain), g, grid, buffer);
+    });
+    if (singular >= 0) {
+        std::string when(in.dates[std::size_t(singular)].trimmed());
+        if (rain) when += " ore " + std::string(in.hours[std::size_t(singular)].trimmed());
+        rt::stop_with_message("kriging system of step " + std::to_string(singular + 1) + " (" + when +
+                              ") is singular: two valid stations too close together");
+    }
+
+    // Both new series are written beside the old ones before either replaces
+    // its file, so a failure leaves the earlier history whole.
+    std::array<std::string, 2> scratch;
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<ZoneRecord> records = had_series[s] ? merge_zone_series(fresh[s], old[s], rain) : fresh[s];
+        scratch[s] = zone_name[s] + ".new";
+        write_zone_series(kUnitZone, scratch[s], records, in.code);
+    }
+    for (int s = 0; s < 2; ++s) replace_file(scratch[s], zone_name[s]);
+    rt::stop(0);
+}
+
+}  // namespace metfield

@@ -1,0 +1,7 @@
+#include "metfield.hpp"
+
+int main()
+{
+    rt::init("Metfield");
+    metfield::KRIGING();
+}

@@ -1,0 +1,189 @@
+// Run file entries 1-3, geometry file and reservoir file.
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "checks.hpp"
+#include "geometry.hpp"
+
+namespace rainrun {
+
+namespace {
+
+const char* const kRunFile = "temp/lavoro.dat";
+
+std::span<double> columns(SubbasinTable& t, int i) { return {t.rows[i].data() + 1, kSubbasinColumns}; }
+
+// Truncated element count of a reservoir, checked against its table.
+void check_elements(const std::string& file, int r, const Reservoir& res) {
+    static const char* const names[] = {"", "spillway count", "bottom-outlet count", "rating-curve count"};
+    for (int k = 1; k <= 3; ++k) {
+        const double n = std::trunc(res.element_count[k]);
+        if (!(n >= 0 && n <= kMaxElements))
+            fail(file, "reservoir " + num(r) + ": " + names[k] + " " + num(res.element_count[k]) +
+                           " is outside 0.." + num(kMaxElements));
+    }
+    if (res.assigned_flag != 0.0 && res.assigned_flag != 1.0)
+        fail(file, "reservoir " + num(r) + ": assigned-outflow flag " + num(res.assigned_flag) +
+                       " must be 0 or 1");
+}
+
+}  // namespace
+
+void read_reservoirs(ReservoirFile& reservoirs, int count, std::string_view path) {
+    static const rt::Format a80("(A80)");
+    static const rt::Format a30("(A30)");
+    const std::string file(rt::trim_right(path));
+    rt::Unit& u = rt::open(25, path);
+    reservoirs.count = count;
+    reservoirs.reservoir.assign(count + 1, {});
+    for (int r = 1; r <= count; ++r) {
+        Reservoir& res = reservoirs.reservoir[r];
+        rt::read_fmt(u, a80, {res.description});
+        rt::write_fmt(rt::console(), a80, {res.description});
+        rt::read(u, res.element_count[1], res.element_count[2], res.element_count[3], res.assigned_flag);
+        check_elements(file, r, res);
+        rt::read_list(u, {std::span<double>(res.storage.data() + 1, 7)});
+        rt::read(u, res.initial_level, res.outlet_min_level);
+        const int spillways = static_cast<int>(res.element_count[1]);
+        const int outlets = static_cast<int>(res.element_count[2]);
+        const int curves = static_cast<int>(res.element_count[3]);
+        for (int k = 1; k <= spillways; ++k) rt::read(u, res.spill_crest[k], res.spill_f1[k], res.spill_f2[k]);
+        for (int k = 1; k <= outlets; ++k)
+            rt::read(u, res.outlet_invert[k], res.outlet_g1[k], res.outlet_g2[k], res.opening_level[k]);
+        for (int k = 1; k <= curves; ++k) {
+            int points = 0;
+            rt::read(u, points);
+            check_count(file, "reservoir " + num(r) + " rating curve " + num(k) + ": number of points", points,
+                        0, kMaxCurvePoints);
+            res.curve_points[k] = points;
+            res.curve_level[k].assign(points + 1, 0.0);
+            res.curve_discharge[k].assign(points + 1, 0.0);
+            for (int m = 1; m <= points; ++m) rt::read(u, res.curve_level[k][m], res.curve_discharge[k][m]);
+        }
+        if (res.assigned_flag == 1.0) rt::read_fmt(u, a30, {res.assigned_file});
+    }
+    rt::close(25);
+}
+
+void read_geom(Rainrun& run) {
+    static const rt::Format a10("(A10)");
+    static const rt::Format i5("(I5)");
+    static const rt::Format a30("(A30)");
+    static const rt::Format a80("(A80)");
+    static const rt::Format echo("(12F6.0)");
+    RunNames& names = run.names;
+    SubbasinTable& table = run.subbasins;
+    rt::Unit& lav = rt::unit(kRunFileUnit);
+
+    rt::skip_record(lav);
+    rt::read_fmt(lav, a10, {names.folder});
+    names.folder_length = 10;
+    while (names.folder_length > 0 && names.folder.data()[names.folder_length - 1] == ' ') --names.folder_length;
+    if (names.folder_length == 0) fail(kRunFile, "entry 1, the basin folder name, is blank");
+    rt::skip_record(lav);
+    rt::read_fmt(lav, i5, {names.rule});
+    rt::skip_record(lav);
+    rt::read_fmt(lav, a30, {names.geometry_file});
+
+    const std::string file = basin_path(names, names.geometry_file.view());
+    rt::Unit& geo = rt::open(9, file);
+    rt::read_fmt(geo, a80, {names.title});
+    int reservoirs = 0;
+    rt::read(geo, reservoirs);
+    check_count(file, "number of reservoirs", reservoirs, 0, kMaxRunReservoirs);
+    if (reservoirs > 0) {
+        rt::write(rt::console(), "nome del file con le caratteristiche dei serbatoi");
+        rt::Text<30> name;
+        rt::read_fmt(rt::console(), a30, {name});
+        read_reservoirs(run.reservoirs, reservoirs, name.view());
+    }
+
+    int nsb = 0;
+    rt::read(geo, nsb);
+    check_count(file, "number of sub-basins", nsb, 1, kMaxSubbasins);
+    table.resize(nsb);
+    for (int i = 1; i <= nsb; ++i) {
+        rt::read_list(geo, {columns(table, i)});
+        const std::span<const double> row = columns(table, i);
+        rt::write_fmt(rt::console(), echo, {row});
+    }
+
+    table.basin_area = 0;
+    for (int i = 1; i <= nsb; ++i) {
+        if (!(table(i, col::area) >= 0))
+            fail(file, "sub-basin " + num(i) + ": area " + num(table(i, col::area)) + " km2 is negative");
+        table.basin_area += table(i, col::area);
+    }
+    rt::write(rt::console(), "bacino:", names.folder);
+    rt::write(rt::console(), "area:", table.basin_area, "[km^2]");
+    if (!(table.basin_area > 0)) fail(file, "basin area " + num(table.basin_area) + " km2 must be positive");
+    for (int i = 1; i <= nsb; ++i) table(i, col::area) /= table.basin_area;
+
+    check_links(table, file);
+    areacum(table);
+    for (int i = 1; i <= nsb; ++i) natur(table, names.rule, i, file);
+
+    // The n-th sub-basin with a negative link drains into the n-th reservoir.
+    int negative = 0;
+    for (int i = 1; i <= nsb; ++i)
+        if (table(i, col::link) < 0) ++negative;
+    if (negative != reservoirs)
+        fail(file, num(negative) + " sub-basins drain into a reservoir (negative link) but " + num(reservoirs) +
+                       " reservoirs are declared");
+    int count = 0;
+    for (int i = 1; i <= nsb; ++i) {
+        if (table(i, col::link) < 0) {
+            const int n = std::abs(static_cast<int>(table(i, col::link)));
+            table.reservoir_fed[n] = 1.0;
+            ++count;
+            run.reservoirs.reservoir[count].receiving = n;
+        }
+    }
+
+    for (int i = 1; i <= nsb; ++i) {
+        table(i, col::deep_time) *= 3600;
+        // The deep store drains through 1/K: a store that matters needs K > 0.
+        if (table(i, col::area) > static_cast<double>(0.001f) && !(table(i, col::deep_time) > 0))
+            fail(file, "sub-basin " + num(i) + ": deep residence time " + num(table(i, col::deep_time)) +
+                           " s must be positive (column 7)");
+    }
+
+    stampa_tempi(run);
+    rt::close(9);
+    write_geom_summary(table);
+}
+
+void check_links(const SubbasinTable& table, const std::string& file) {
+    const int n = table.count;
+    int outlets = 0;
+    for (int i = 1; i <= n; ++i) {
+        const double link = table(i, col::link);
+        if (link != std::trunc(link) || std::fabs(link) > n || std::fabs(link) == i)
+            fail(file, "sub-basin " + num(i) + ": link " + num(link) + " is not another sub-basin in 1.." +
+                           num(n) + " (or 0 for the outlet)");
+        if (link == 0) ++outlets;
+    }
+    if (outlets != 1)
+        fail(file, num(outlets) + " sub-basins drain to the outlet (link 0); exactly one must");
+    for (int i = 1; i <= n; ++i) {
+        int j = i;
+        int hops = 0;
+        while (table(j, col::link) != 0) {
+            j = std::abs(static_cast<int>(table(j, col::link)));
+            if (++hops > n) fail(file, "the links from sub-basin " + num(i) + " run in a cycle");
+        }
+    }
+}
+
+void write_geom_summary(const SubbasinTable& table) {
+    static const rt::Format row("(2X,I3,4X,F8.1,4X,F5.1,4X,F5.1,4X,F6.3,4X,F15.5)");
+    rt::Unit& u = rt::open(1, "GEOM");
+    for (int i = 1; i <= table.count; ++i)
+        rt::write_fmt(u, row,
+                      {i, table.cumulated_area[i] * table.basin_area, table(i, col::surface_time) / 3600,
+                       table(i, col::deep_time) / 3600, table(i, col::celerity), table(i, col::diffusivity)});
+    rt::close(1);
+}
+
+}  // namespace rainrun

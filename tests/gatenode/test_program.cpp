@@ -1,0 +1,309 @@
+// Whole runs of gatenode in fresh copies of the example folder and of the
+// fixtures, with standard input closed. The structure log is checked against
+// the structure laws applied to the levels that the plot file reports, and the
+// plot file's discharges show that each structure's value reached its
+// boundary at the right step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "input.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+void replace_once(const fs::path& p, const std::string& from, const std::string& to) {
+    std::string text = slurp(p);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    put(p, text);
+}
+
+const fs::path kSub = fs::path("temp") / "AcqueEsterne";
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+    fs::path dir;
+    fs::path file(const std::string& ext) const { return dir / kSub / ("Millbrookton" + ext); }
+};
+
+// Copies `fixture` to a fresh folder, lets `edit` change it, and runs the program there.
+RunResult run_copy(const fs::path& fixture, const std::function<void(const fs::path&)>& edit = {}) {
+    static int count = 0;
+    RunResult r;
+    r.dir = fs::temp_directory_path() / ("gatenode_run_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
+    fs::remove_all(r.dir);
+    fs::copy(fixture, r.dir, fs::copy_options::recursive);
+    if (edit) edit(r.dir);
+    const std::string cmd = "cd '" + r.dir.string() + "' && timeout 60 '" GATENODE_BIN "' </dev/null >stdout.txt 2>stderr.txt";
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(r.dir / "stdout.txt");
+    r.err = slurp(r.dir / "stderr.txt");
+    return r;
+}
+
+// Plot file: per print section its (level, discharge, time) per time level.
+std::map<int, std::vector<std::array<double, 3>>> read_plot(const fs::path& p) {
+    std::istringstream in(slurp(p));
+    std::map<int, std::vector<std::array<double, 3>>> plot;
+    int sections = 0;
+    in >> sections;
+    for (int k = 0; k < sections; ++k) {
+        int levels = 0, section = 0;
+        in >> levels >> section;
+        auto& rows = plot[section];
+        for (int t = 0; t < levels; ++t) {
+            std::array<double, 3> row{};
+            in >> row[0] >> row[1] >> row[2];
+            rows.push_back(row);
+        }
+    }
+    return plot;
+}
+
+// Structure log rows (the five 11-character fields), title lines left out.
+std::vector<std::array<double, 5>> read_log(const fs::path& p, std::vector<std::string>* titles = nullptr) {
+    std::vector<std::array<double, 5>> rows;
+    std::istringstream in(slurp(p));
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_TRUE(!line.empty() && line.back() == '\r');
+        line.pop_back();
+        if (line.rfind(" COLONNA", 0) == 0) {
+            if (titles) titles->push_back(line);
+            continue;
+        }
+        EXPECT_EQ(line.size(), 55u) << line;
+        std::array<double, 5> row{};
+        for (std::size_t k = 0; k < 5; ++k) row[k] = std::stod(line.substr(11 * k, 11));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Control depth of step n (1-based) from the plot levels of a section.
+float depth(const std::vector<std::array<double, 3>>& s, int n, float bed) {
+    const float now = static_cast<float>(s[static_cast<std::size_t>(n - 1)][0]) - bed;
+    if (n == 1) return now;
+    return (now + (static_cast<float>(s[static_cast<std::size_t>(n - 2)][0]) - bed)) / 2.0f;
+}
+
+double orifice(double c1c2, double opening, float d) {
+    return c1c2 * opening * static_cast<double>(std::sqrt(19.62f * d));
+}
+
+const fs::path kExample = EXAMPLE_DIR;
+const fs::path kTwoChannels = fs::path(FIXTURE_DIR) / "two_channels";
+
+}  // namespace
+
+TEST(ExampleRun, StructureLogFollowsTheLawsAndTheirDischargesReachTheBoundaries) {
+    const RunResult r = run_copy(kExample);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(slurp(r.file(".ALT")), "          72\r\n");  // the step-count file's 72, not the data set's 48
+
+    std::vector<std::string> titles;
+    const auto log = read_log(r.file(".SIL"), &titles);
+    EXPECT_EQ(titles, (std::vector<std::string>{" COLONNA 1: quota pelo libero", " COLONNA 2: portata scaricata",
+                                                " COLONNA 3: volume scaricato"}));
+    ASSERT_EQ(log.size(), 72u);
+
+    auto plot = read_plot(r.file(".PLO"));
+    ASSERT_EQ(plot[25].size(), 73u);
+    const float bed = -1.6f;
+    const double dt = 300.0;
+    double sluice_volume = 0.0, clamped_volume = 0.0, sluice_prev = 0.0, clamped_prev = 0.0;
+    for (int n = 1; n <= 72; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        const auto& row = log[static_cast<std::size_t>(n - 1)];
+        const auto k = static_cast<std::size_t>(n);
+        // Field 1: depth at the gate's own section 26 at time level n.
+        EXPECT_NEAR(row[0], plot[26][k - 1][0] - bed, 0.0006);
+
+        // Sluice gate 26 (control section 25): opening 0.8 below the depth, orifice flow.
+        const float ds = depth(plot[25], n, bed);
+        ASSERT_GT(ds, 0.8f);
+        const double qs = orifice(0.61 * 0.8, 0.8, ds);
+        EXPECT_NEAR(row[1], qs, 0.0006);
+        EXPECT_NEAR(plot[25][k][1], -qs, 2e-5);  // Q(n+1) at the gate boundary's section
+        sluice_volume = n == 1 ? dt * qs : sluice_volume + (qs + sluice_prev) * dt / 2.0;
+        sluice_prev = qs;
+        EXPECT_NEAR(row[2], sluice_volume, 0.002);
+
+        // Clamped gate 30 (control section 29): the file's opening 3.0 lies above the depth,
+        // so every step lowers it to 0.01 m below the depth.
+        const float dc = depth(plot[29], n, bed);
+        ASSERT_LT(dc, 3.0f);
+        const double qc = orifice(0.61 * 0.3, static_cast<double>(dc - 0.01f), dc);
+        EXPECT_NEAR(row[3], qc, 0.0006);
+        EXPECT_NEAR(plot[29][k][1], -qc, 2e-5);
+        clamped_volume = n == 1 ? dt * qc : clamped_volume + (qc + clamped_prev) * dt / 2.0;
+        clamped_prev = qc;
+        EXPECT_NEAR(row[4], clamped_volume, 0.002);
+
+        // Weir at section 21, crest 1.3 m above the bed.
+        const float dw = depth(plot[21], n, bed);
+        const double qw = dw > 1.3f ? 0.42 * 1.0 * std::pow(static_cast<double>(dw) - 1.3, 1.5) * 4.429447174072266 : 0.0;
+        EXPECT_NEAR(plot[21][k][1], -qw, 2e-5);
+    }
+    fs::remove_all(r.dir);
+}
+
+TEST(ExampleRun, ReportEchoesTheStructuresAndUsesTheWiderColumns) {
+    const RunResult r = run_copy(kExample);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ris = slurp(r.file(".RIS"));
+    EXPECT_NE(ris.find(" Caratteristiche sfioratore\r\n"
+                       "  0.420000000000000        1.00000000000000        1.30000000000000     \r\n"
+                       "          21           3\r\n"
+                       " Caratteristiche paratoia\r\n"
+                       "  0.610000000000000       0.800000000000000               26           4\r\n"
+                       "  0.610000000000000       0.300000000000000               30           5\r\n"
+                       "   2.00000000000000       0.500000000000000     \r\n"
+                       "1"),
+              std::string::npos);
+    // Initial-state listing with six-digit section numbers.
+    EXPECT_NE(ris.find("\r\n           21                         0.334                         1.934"
+                       "                         0.000\r\n"),
+              std::string::npos);
+    // Last row of a time table: 5 h 60 min at DT 300 s, hours and minutes in I5.
+    EXPECT_NE(ris.find("          6      0\r\n"), std::string::npos);
+    fs::remove_all(r.dir);
+}
+
+TEST(FixtureRun, StageRuleOnAStructureBoundaryWinsWhileTheLogKeepsTheStructure) {
+    const RunResult r = run_copy(kTwoChannels, [](const fs::path& d) {
+        put(d / kSub / "Millbrookton.SIL", "stale record of an earlier run\r\n");
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Console echo of the stage rule: stages, control section, boundary, base threshold; then each stage.
+    EXPECT_EQ(r.out,
+              "           1           4           1  -10.00000    \n"
+              "  -5.000000       1.500000    \n");
+    EXPECT_EQ(slurp(r.file(".ALT")), "           6\r\n");
+
+    std::vector<std::string> titles;
+    const auto log = read_log(r.file(".SIL"), &titles);
+    EXPECT_TRUE(titles.empty());  // no nodes: no title lines, but one row per step
+    ASSERT_EQ(log.size(), 6u);
+    auto plot = read_plot(r.file(".PLO"));
+    ASSERT_EQ(plot[1].size(), 7u);
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        const auto k = static_cast<std::size_t>(n);
+        const auto& row = log[k - 1];
+        EXPECT_NEAR(row[0], plot[3][k - 1][0] + 0.2, 0.0006);  // gate section 3, bed -0.2
+        EXPECT_EQ(row[1], 0.0);  // sluice gate switched off with the value 2
+        EXPECT_EQ(row[2], 0.0);
+        const float dc = depth(plot[1], n, 0.0f);
+        const double qc = orifice(0.6, static_cast<double>(dc - 0.01f), dc);
+        EXPECT_NEAR(row[3], qc, 0.0006);
+        EXPECT_EQ(plot[1][k][1], 1.5);  // the rule's discharge reached the system, not -qc
+        // Plain gate 7 (control 6, bed -0.1), opening 0.5 from the first record of its file.
+        const float dp = depth(plot[6], n, -0.1f);
+        ASSERT_GT(dp, 0.5f);
+        EXPECT_NEAR(plot[5][k][1], -orifice(0.6, 0.5, dp), 2e-5);
+    }
+    const std::string ris = slurp(r.file(".RIS"));
+    EXPECT_NE(ris.find(" Caratteristiche sfioratore\r\n"), std::string::npos);  // record present, weir off
+    EXPECT_NE(ris.find("           2           1\r\n   7.50000000000000        8.50000000000000     \r\n"),
+              std::string::npos);
+    fs::remove_all(r.dir);
+}
+
+TEST(FixtureRun, NegativeClampedGateDepthStopsWithTheTablesUpToThatStep) {
+    const RunResult r = run_copy(kTwoChannels, [](const fs::path& d) {
+        replace_once(d / kSub / "Millbrookton.DAT", "1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0", "-0.5 1.0 1.0 1.0 1.0 1.0 1.0 1.0");
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Gatenode: step 1: negative control depth -0.5000 m at the clamped gate (level below the bed); "
+              "the tables end at time level 1\n");
+    auto plot = read_plot(r.file(".PLO"));
+    EXPECT_EQ(plot[1].size(), 1u);
+    EXPECT_TRUE(read_log(r.file(".SIL")).empty());
+    fs::remove_all(r.dir);
+}
+
+TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> edit;
+        int status;
+        const char* message;  // part of the diagnostic
+    };
+    const fs::path dat = kSub / "Millbrookton.DAT";
+    const fs::path par = kSub / "Millbrookton.PAR";
+    const Case cases[] = {
+        {"level boundary at the sluice gate", [&](const fs::path& d) { replace_once(d / dat, "6 1 1 0 0", "6 0 1 0 0"); },
+         1, "sluice gate boundary 4 is not a discharge boundary (variable 0, must be 1)"},
+        {"weir simulated without its record",
+         [&](const fs::path& d) {
+             replace_once(d / dat, "1 1 1 1 1 2", "1 2 1 1 1 2");
+             replace_once(d / dat, "0.42 1.0 1.3 21 3\r\n", "");
+         },
+         1, "the overflow weir is simulated (switch 1) but its record is absent"},
+        {"gate record missing", [&](const fs::path& d) {
+             replace_once(d / dat, "1 1 1 1 1 2", "1 1 0 2 1 2");
+             replace_once(d / dat, "0.61 0.8 26 4\r\n", "");
+         },
+         1, "the sluice gate record is missing (switch 4 is not 1)"},
+        {"gate at section 1", [&](const fs::path& d) { replace_once(d / dat, "0.61 0.8 26 4", "0.61 0.8 1 4"); }, 1,
+         "sluice gate section 1 is outside 2 .. 32"},
+        {"too many steps",
+         [&](const fs::path& d) { put(d / kSub / "contorno" / "passitemp.txt", "15000\r\n"); }, 1,
+         "number of steps = 15000 exceeds the limit 14999"},
+        {"too many channels", [&](const fs::path& d) { replace_once(d / dat, "7 3 5 4 48", "26 3 5 4 48"); }, 1,
+         "number of channels NR = 26 exceeds the limit 25"},
+        {"section beyond the table", [&](const fs::path& d) { replace_once(d / dat, "5 10 15 20 24 28 32", "5 10 15 20 24 28 101"); },
+         1, "last section of channel 7 = 101 exceeds the limit 100"},
+        {"opening file missing", [&](const fs::path& d) { fs::remove(d / par); }, 2,
+         "unit 11, file \"temp/AcqueEsterne/Millbrookton.PAR\""},
+        {"opening file without a data record", [&](const fs::path& d) { put(d / par, "a\r\nb\r\nc\r\n"); }, 2,
+         "end of file"},
+        {"opening label with a slash", [&](const fs::path& d) { put(d / par, "a\r\nb\r\nc\r\n01/03/2005 0.8\r\n"); },
+         1, "no value after the label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_copy(kExample, c.edit);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        fs::remove_all(r.dir);
+    }
+}
+
+TEST(FileNames, StemExtensionsAndTwoDigitSeriesNumbers) {
+    EXPECT_EQ(gatenode::stem_name(".PAR"), "temp/AcqueEsterne/Millbrookton.PAR");
+    EXPECT_EQ(gatenode::series_name(7), "temp\\AcqueEsterne\\contorno\\07.out");
+    EXPECT_EQ(gatenode::series_name(12), "temp\\AcqueEsterne\\contorno\\12.out");
+    EXPECT_EQ(gatenode::series_name(50), "temp\\AcqueEsterne\\contorno\\50.out");
+}

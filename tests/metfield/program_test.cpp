@@ -1,0 +1,316 @@
+// Whole runs of metfield in fresh copies of small working folders, with
+// standard input closed.
+#include "files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using metfield_test::records;
+using metfield_test::slurp;
+
+namespace {
+
+void spit(const fs::path& p, const std::vector<std::string>& recs)
+{
+    std::ofstream f(p, std::ios::binary);
+    for (const std::string& r : recs) f << r << "\r\n";
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class Folder {
+public:
+    explicit Folder(const std::string& fixture)
+    {
+        static int serial = 0;
+        dir_ = fs::temp_directory_path() /
+               ("metfield_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+        fs::remove_all(dir_);
+        fs::copy(fixture, dir_, fs::copy_options::recursive);
+    }
+    ~Folder() { fs::remove_all(dir_); }
+    fs::path operator/(const std::string& p) const { return dir_ / p; }
+    Outcome run() const
+    {
+        const std::string cmd = "cd '" + dir_.string() + "' && '" METFIELD_BIN "' </dev/null >stdout.log 2>stderr.log";
+        Outcome r;
+        const int s = std::system(cmd.c_str());
+        r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        r.out = slurp(dir_ / "stdout.log");
+        r.err = slurp(dir_ / "stderr.log");
+        fs::remove(dir_ / "stdout.log");
+        fs::remove(dir_ / "stderr.log");
+        return r;
+    }
+    std::vector<std::string> files(const std::string& sub) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ / sub))
+            if (e.is_regular_file() && e.path().filename() != ".gitkeep") names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path dir_;
+};
+
+const std::string kDaily = METFIELD_FIXTURES "/daily";
+const std::string kRain = METFIELD_FIXTURES "/rain";
+const std::string kDailyHead = "Data    Passo(s)          Temp. minima (\xB0" "C)     Qualit\xE0";
+const char* const kHinter = "Risultatimodello/Output_Kriging/Hinterlandarea-Tmin.txt";
+const char* const kVododa = "Risultatimodello/Output_Kriging/Vododa-Tmin.txt";
+
+}  // namespace
+
+TEST(Program, DailyFirstRunWritesGridsAndSeriesInDateListOrder)
+{
+    Folder f(kDaily);
+    const Outcome r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    // The step without a valid station has no grid file.
+    EXPECT_EQ(f.files("Output_Kriging"),
+              (std::vector<std::string>{"02-gen-05-Tmin.txt", "03-gen-05-Tmin.txt", "04-gen-05-Tmin.txt"}));
+
+    const std::vector<std::string> g = records(slurp(f / "Output_Kriging/02-gen-05-Tmin.txt"));
+    ASSERT_EQ(g.size(), 6u);
+    EXPECT_EQ(g[0], "prova   ");
+    EXPECT_EQ(g[1], "          0.          0.       2000.");
+    EXPECT_EQ(g[2], "     3     4");
+    for (int row = 3; row < 6; ++row) EXPECT_EQ(g[row], "      7.25      7.25      7.25      7.25");  // one station
+    EXPECT_EQ(records(slurp(f / "Output_Kriging/04-gen-05-Tmin.txt"))[3], "      0.00      0.00      0.00      0.00");  // negative
+
+    for (const char* zone : {kHinter, kVododa}) {
+        const std::vector<std::string> z = records(slurp(f / zone));
+        ASSERT_EQ(z.size(), 6u) << zone;
+        EXPECT_EQ(z[0], "           4");
+        EXPECT_EQ(z[1], kDailyHead);
+        EXPECT_EQ(z[2].substr(0, 19), "03-gen-05     86400");
+        EXPECT_EQ(z[2].size(), 44u);
+        EXPECT_EQ(z[3], "01-gen-05     86400         -9999.00       0");
+        EXPECT_EQ(z[4], "02-gen-05     86400             7.25       1");
+        EXPECT_EQ(z[5], "04-gen-05     86400             0.00       1");
+    }
+    const std::vector<std::string> v = records(slurp(f / "temp/staz/Variogramma-Tmin.txt"));
+    ASSERT_EQ(v.size(), 6u + 151u);
+    EXPECT_EQ(v[0].substr(0, 24), " Varianza stimata       ");
+    EXPECT_EQ(v[2].substr(0, 24), " Scala Integrale        ");
+    EXPECT_EQ(v[4], "         r(m)      Variogramma(r)");
+    EXPECT_EQ(v[6].substr(0, 16), "             0. ");
+    EXPECT_EQ(v[156].substr(0, 16), "        300000. ");
+}
+
+TEST(Program, SecondRunMergesAndTheOldValueWins)
+{
+    Folder f(kDaily);
+    ASSERT_EQ(f.run().status, 0);
+    const std::string first_hinter = slurp(f / kHinter);
+    const std::vector<std::string> before = records(first_hinter);
+    spit(f / "temp/staz/Tmin.dat", {"Temperatura minima", "4 2 -99", "1.0 1.0 1.0 1.0", "9.5 9.5 9.5 9.5"});
+    spit(f / "temp/Date.txt", {"", "", "05-gen-05, 02-gen-05"});
+    const Outcome r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> z = records(slurp(f / kHinter));
+    ASSERT_EQ(z.size(), 7u);
+    EXPECT_EQ(z[0], "           5");
+    EXPECT_EQ(z[1], kDailyHead);
+    EXPECT_EQ(z[2], "01-gen-05     86400         -9999.00       0");
+    EXPECT_EQ(z[3], "02-gen-05     86400             7.25       1");  // not 9.50
+    EXPECT_EQ(z[4], before[2]);
+    EXPECT_EQ(z[5], "04-gen-05     86400             0.00       1");
+    EXPECT_EQ(z[6], "05-gen-05     86400             1.00       1");
+    EXPECT_FALSE(fs::exists(f / (std::string(kHinter) + ".new")));
+}
+
+TEST(Program, RainSeriesCarryHoursAndStepLength)
+{
+    Folder f(kRain);
+    const Outcome r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(f.files("Output_Kriging"), (std::vector<std::string>{"01-gen-05_ore00-pio.txt", "01-gen-05_ore07-pio.txt",
+                                                                    "31-dic-04_ore23-pio.txt"}));
+    EXPECT_EQ(records(slurp(f / "Output_Kriging/31-dic-04_ore23-pio.txt"))[3],
+              "      0.00      0.00      0.00      0.00");
+    EXPECT_EQ(f.files("Risultatimodello/Output_Kriging"),
+              (std::vector<std::string>{"Hinterlandarea-piogge.txt", "Vododa-piogge.txt"}));
+    const std::vector<std::string> z = records(slurp(f / "Risultatimodello/Output_Kriging/Vododa-piogge.txt"));
+    ASSERT_EQ(z.size(), 5u);
+    EXPECT_EQ(z[1], "Data    Ora    Passo(s)                         Pioggia (mm)     Qualit\xE0");
+    EXPECT_EQ(z[2], "31-dic-04    23:00:00       3600           0.00       1");
+    EXPECT_EQ(z[3].substr(0, 32), "01-gen-05    00:00:00       3600");
+    EXPECT_EQ(z[4], "01-gen-05    07:00:00       3600           2.00       1");
+
+    // Same date, other hour: both kept, ordered by hour.
+    spit(f / "temp/staz/pio.dat", {"Pioggia", "3 2 -1", "4 4 4", "5 5 5"});
+    spit(f / "temp/Date.txt", {"", "", "", "", "01-gen-05 03", "01-gen-05 07"});
+    ASSERT_EQ(f.run().status, 0);
+    const std::vector<std::string> m = records(slurp(f / "Risultatimodello/Output_Kriging/Vododa-piogge.txt"));
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_EQ(m[0], "           4");
+    EXPECT_EQ(m[4], "01-gen-05    03:00:00       3600           4.00       1");
+    EXPECT_EQ(m[5], z[4]);
+}
+
+TEST(Program, ExampleFolderRuns)
+{
+    Folder f(METFIELD_EXAMPLE);
+    const Outcome r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(f.files("Output_Kriging").size(), 6u);
+    EXPECT_EQ(f.files("Risultatimodello/Output_Kriging").size(), 2u);
+}
+
+// Failures end the run with a one-line diagnostic, a non-zero status, and
+// without touching any result.
+TEST(Program, FailuresStopBeforeAnyResultIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::string fixture;
+        std::function<void(const Folder&)> spoil;
+        int status;
+        std::string message;  // in stderr, or stdout for the counts
+    };
+    const std::vector<Case> cases = {
+        {"station counts differ", kDaily,
+         [](const Folder& f) { spit(f / "temp/staz/Tmin.dat", {"t", "3 4 -99", "1 2 3"}); }, 1,
+         " Il N\xB0 delle stazioni in input \xE8 diverso nei 2 file\n il programma verr\xE0 terminato\n"},
+        {"two stations at one point", kDaily,
+         [](const Folder& f) {
+             spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1000 1000 0", "B 5000 1500 0", "C 1000 1000 0", "D 6 6 0"});
+         },
+         1, "stations \"A\" and \"C\" have the same x, y and elevation"},
+        {"no grid folder", kDaily, [](const Folder& f) { fs::remove_all(f / "Output_Kriging"); }, 1,
+         "folder \"Output_Kriging\""},
+        {"no zone folder", kDaily, [](const Folder& f) { fs::remove_all(f / "Risultatimodello/Output_Kriging"); }, 1,
+         "folder \"Risultatimodello/Output_Kriging\""},
+        {"date that does not convert", kDaily,
+         [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "03-gen-05 01-jan-05 02-gen-05 04-gen-05"}); }, 1,
+         "date \"01-jan-05\" of step 2 cannot be converted in file \"temp/Date.txt\""},
+        {"rain hour that does not convert", kRain,
+         [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "", "", "31-dic-04 23", "01-gen-05 7", "01-gen-05 08"}); },
+         1, "hour \"7\" of step 2 cannot be converted in file \"temp/Date.txt\", record 6"},
+        {"variable code", kDaily,
+         [](const Folder& f) { spit(f / "temp/input-kriging.txt", {"", "'temp/staz'", "", "", "8", "", "prova"}); }, 1,
+         "variable code 8"},
+        {"one zone", kDaily,
+         [](const Folder& f) {
+             spit(f / "Geometria/prova.cod", {"t", "0 0", "1 2 1", "100 100", "1 1"});
+         },
+         1, "zone count 1"},
+        {"zone without cells", kDaily,
+         [](const Folder& f) { spit(f / "Geometria/prova.cod", {"t", "0 0", "1 2 2", "100 100", "1 3"}); }, 1,
+         "no cell of zone 2 (Vododa)"},
+        {"no stations", kDaily, [](const Folder& f) { spit(f / "temp/staz/Stazioni-meteo.dat", {"0"}); }, 1,
+         "station count 0"},
+        {"fewer dates than steps", kDaily, [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "01-gen-05"}); }, 2,
+         "end of file"},
+        {"short station list", kDaily, [](const Folder& f) { spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1 1 0"}); },
+         2, "end of file"},
+    };
+    for (const Case& c : cases) {
+        Folder f(c.fixture);
+        c.spoil(f);
+        const Outcome r = f.run();
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << c.what << "\n" << r.err << r.out;
+        if (c.status == 1 && !r.err.empty()) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what;
+        }
+        if (fs::exists(f / "Output_Kriging")) {
+            EXPECT_TRUE(f.files("Output_Kriging").empty()) << c.what;
+        }
+        if (fs::exists(f / "Risultatimodello/Output_Kriging")) {
+            EXPECT_TRUE(f.files("Risultatimodello/Output_Kriging").empty()) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(f / "temp/staz/Variogramma-Tmin.txt")) << c.what;
+    }
+}
+
+// A bad earlier series stops the run before any file is written, and leaves
+// both earlier series as they were.
+TEST(Program, BadEarlierSeriesLeavesTheHistoryIntact)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> vododa;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"date", {"           2", "head", "01-gen-05     86400   1.00    1", "31-xyz-05     86400   2.00    1"}, 1,
+         "date \"31-xyz-05\" cannot be converted in file \"" + std::string(kVododa) + "\", record 4"},
+        {"fewer records than announced", {"           3", "head", "01-gen-05     86400   1.00    1"}, 2, "end of file"},
+        {"negative count", {"          -1", "head"}, 1, "record count -1"},
+    };
+    for (const Case& c : cases) {
+        Folder f(kDaily);
+        spit(f / kHinter, {"           1", "head", "01-gen-05     86400   1.00    1"});
+        spit(f / kVododa, c.vododa);
+        const std::string hinter = slurp(f / kHinter), vododa = slurp(f / kVododa);
+        const Outcome r = f.run();
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(slurp(f / kHinter), hinter) << c.what;
+        EXPECT_EQ(slurp(f / kVododa), vododa) << c.what;
+        EXPECT_TRUE(f.files("Output_Kriging").empty()) << c.what;
+        EXPECT_FALSE(fs::exists(f / "temp/staz/Variogramma-Tmin.txt")) << c.what;
+    }
+}
+
+TEST(Program, EveryDailyVariableHasItsFilesAndTitle)
+{
+    const struct {
+        int code;
+        const char* word;
+        const char* title;
+    } vars[] = {{2, "Tmax", "Temp. massima (\xB0" "C)"}, {3, "Tmin", "Temp. minima (\xB0" "C)"},
+                {4, "Rtot", "Radiazione (MJ/m2)"},      {5, "URmax", "UR massima (%)"},
+                {6, "URmin", "UR minima (%)"},           {7, "vv2m", "Vento a 2 m (m/s)"}};
+    for (const auto& v : vars) {
+        Folder f(kDaily);
+        spit(f / "temp/input-kriging.txt", {"", "temp\\staz", "", "", std::to_string(v.code), "", "prova"});
+        if (v.code != 3) fs::rename(f / "temp/staz/Tmin.dat", f / (std::string("temp/staz/") + v.word + ".dat"));
+        const Outcome r = f.run();
+        ASSERT_EQ(r.status, 0) << v.word << r.err;
+        EXPECT_TRUE(fs::exists(f / (std::string("Output_Kriging/02-gen-05-") + v.word + ".txt"))) << v.word;
+        EXPECT_TRUE(fs::exists(f / (std::string("temp/staz/Variogramma-") + v.word + ".txt"))) << v.word;
+        const std::vector<std::string> z =
+            records(slurp(f / (std::string("Risultatimodello/Output_Kriging/Vododa-") + v.word + ".txt")));
+        ASSERT_GE(z.size(), 2u) << v.word;
+        const std::string title = v.title;
+        EXPECT_EQ(z[1], "Data    Passo(s)  " + std::string(2 + 23 - title.size(), ' ') + title + "     Qualit\xE0")
+            << v.word;
+    }
+}
+
+// Points are cell corners counted from the origin (x by DX, y by DY) and the
+// file's first row is the farthest from the origin: a station standing on a
+// point gives its own value at that point's place in the file.
+TEST(Program, StationsOnGridPointsComeBackAtTheirCells)
+{
+    Folder f(kDaily);
+    spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1000 1000 0", "B 6000 0 0", "C 0 6000 0", "D 4000 3000 0"});
+    ASSERT_EQ(f.run().status, 0);
+    const std::vector<std::string> g = records(slurp(f / "Output_Kriging/03-gen-05-Tmin.txt"));
+    ASSERT_EQ(g.size(), 6u);
+    EXPECT_EQ(g[3].substr(0, 10), "      1.50");   // C: y = 6000, x = 0
+    EXPECT_EQ(g[4].substr(20, 10), "      4.00");  // D: y = 3000, x = 4000
+    EXPECT_EQ(g[5].substr(30, 10), "      3.00");  // B: y = 0, x = 6000
+}

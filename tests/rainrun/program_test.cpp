@@ -1,0 +1,192 @@
+// Whole runs of rainrun3 on copies of the example basin: the files of the
+// soil balance, the fixed-width run file and the input checks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rainrun_fixture.hpp"
+
+using namespace rainrun_test;
+
+namespace {
+
+const char* const kBasin = "temp/esempio/";
+
+struct Example {
+    Scratch dir;
+    Example() { copy_example(dir.path()); }
+    fs::path at(const std::string& name) const { return dir.path() / name; }
+    fs::path basin(const std::string& name) const { return dir.path() / (std::string(kBasin) + name); }
+    RunResult run(const std::string& input = {}) const { return run_program(dir.path(), input); }
+};
+
+}  // namespace
+
+TEST(Program, ExampleWritesGeometrySummaryAndResidenceTimes) {
+    Example ex;
+    const RunResult r = ex.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto geom = records(ex.at("GEOM"));
+    ASSERT_EQ(geom.size(), 3u);
+    // 2X,I3,4X,F8.1,4X,F5.1,4X,F5.1,4X,F6.3,4X,F15.5
+    EXPECT_EQ(geom[0], "    1        14.2      6.1     95.9     1.008            0.87317");
+    EXPECT_EQ(geom[2].substr(0, 17), "    3        45.1");
+    const auto times = records(ex.basin("Tempi_residenza.txt"));
+    ASSERT_EQ(times.size(), 7u);
+    EXPECT_EQ(times[0], " Tempi di residenza");
+    EXPECT_EQ(times[2], " Colonna 2 Tempo medio superficiale [ore]");
+    EXPECT_EQ(times[4].substr(0, 12), "           1");
+    EXPECT_NE(r.out.find(" area:   45.1000000000000     [km^2]"), std::string::npos);
+    EXPECT_NE(r.out.find(" tempo medio fuori rete:   22022.3325062035"), std::string::npos);
+}
+
+TEST(Program, ExampleWritesRainFilesEffectiveRainAndTrace) {
+    Example ex;
+    const RunResult r = ex.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int nt = 961;  // 60 * 14400 / 900 + 1
+    for (const char* name : {"pioggia.002", "pioggiasup.002"}) {
+        const auto rec = records(ex.basin(name));
+        ASSERT_EQ(rec.size(), 7u + nt) << name;
+        EXPECT_EQ(rec[1], " PER OGNI SOTTOBACINO VENGONO FORNITI IL NUMERO \t\t\t\t\tDI DATI DI");
+        EXPECT_EQ(rec[2], " PRECIPITAZIONE ,IL LORO INTERVALLO TEMPORALE \t\t\t\t\tE IL VALORE REGISTRATO");
+        EXPECT_EQ(rec[3], " #dt in ore,h in mm");
+        EXPECT_EQ(rec[4], " &");
+        EXPECT_EQ(rec[5], "         961");
+        EXPECT_EQ(rec[6], "  0.250000000000000     ");
+    }
+    EXPECT_EQ(records(ex.basin("pioggia.001"))[0], " # FILE DI PRECIPITAZIONI INFILTRATE");
+    EXPECT_EQ(records(ex.basin("pioggiasup.001"))[0], " # FILE DI PRECIPITAZIONI SUPERFICIALI");
+
+    const auto psub = records(ex.at("psub003.dat"));
+    ASSERT_EQ(psub.size(), static_cast<std::size_t>(nt));
+    EXPECT_EQ(psub[0].substr(0, 15), "     0.00000000");
+    EXPECT_EQ(psub[1].substr(0, 15), "   900.00000000");
+    for (const auto& rec : psub) ASSERT_EQ(rec.size(), 45u);
+
+    // The storm (hours 73 to 92) makes surface excess; the dry start makes none.
+    double before = 0, storm = 0;
+    for (int t = 0; t < nt; ++t) {
+        const double s = std::stod(psub[t].substr(30, 15));
+        (t * 900 < 72 * 3600 ? before : storm) += s;
+    }
+    EXPECT_EQ(before, 0.0);
+    EXPECT_GT(storm, 0.0);
+
+    // One trace record per processed step: 10 days of 96 steps per sub-basin.
+    EXPECT_EQ(records(ex.at("F.txt")).size(), 3u * 960);
+    EXPECT_NE(r.out.find(" dati di precipitazione letti"), std::string::npos);
+}
+
+TEST(Program, RunOfOneStepProcessesNoDay) {
+    Example ex;
+    replace_record(ex.basin("pioggia.txt"), 2, "1800 0 900");
+    const RunResult r = ex.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(records(ex.at("F.txt")).empty());
+    const auto psub = records(ex.at("psub001.dat"));
+    ASSERT_EQ(psub.size(), 1u);
+    EXPECT_EQ(psub[0], "     0.00000000     0.00000000     0.00000000");
+}
+
+TEST(Program, RunFileFieldsAreFixedWidth) {
+    // Text beyond the field widths is not part of the values.
+    Example ex;
+    replace_record(ex.at("temp/lavoro.dat"), 2, "esempio   commento");
+    replace_record(ex.at("temp/lavoro.dat"), 4, "    1 regola");
+    replace_record(ex.at("temp/lavoro.dat"), 6, "geometria.txt                 commento");
+    const RunResult r = ex.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(records(ex.at("GEOM"))[0], "    1        14.2      6.1     95.9     1.008            0.87317");
+
+    // A digit beyond column 5 is not read: rule 0 is the hydraulic rule.
+    Example hydraulic;
+    replace_record(hydraulic.at("temp/lavoro.dat"), 4, "     1");
+    ASSERT_EQ(hydraulic.run().status, 0);
+    EXPECT_NE(records(hydraulic.at("GEOM"))[0], records(ex.at("GEOM"))[0]);
+}
+
+TEST(Program, ReservoirPromptNeedsAnAnswer) {
+    Example ex;
+    replace_record(ex.basin("geometria.txt"), 2, "1");
+    const RunResult r = ex.run();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(" nome del file con le caratteristiche dei serbatoi"), std::string::npos);
+}
+
+TEST(Program, BadInputStopsWithAMessageNamingFileAndValue) {
+    struct Case {
+        const char* file;
+        int record;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"temp/lavoro.dat", 2, "", "entry 1, the basin folder name, is blank"},
+        {"temp/lavoro.dat", 6, "una_geometria_dal_nome_lungo.txt", "is longer than 40 characters"},
+        {"temp/lavoro.dat", 10, "10001", "number of weather days, 10001 is outside 0..10000"},
+        {"temp/esempio/geometria.txt", 2, "4", "number of reservoirs 4 is outside 0..3"},
+        {"temp/esempio/geometria.txt", 3, "51", "number of sub-basins 51 is outside 1..50"},
+        {"temp/esempio/geometria.txt", 4, "7 180 60 5200 14.2 0.04 35 0.02 1 0.01", "sub-basin 1: link 7"},
+        {"temp/esempio/geometria.txt", 4, "1 180 60 5200 14.2 0.04 35 0.02 1 0.01", "sub-basin 1: link 1 is not another"},
+        {"temp/esempio/geometria.txt", 4, "0 180 60 5200 14.2 0.04 35 0.02 1 0.01", "2 sub-basins drain to the outlet"},
+        {"temp/esempio/geometria.txt", 4, "-3 180 60 5200 14.2 0.04 35 0.02 1 0.01", "0 reservoirs are declared"},
+        {"temp/esempio/geometria.txt", 4, "3 180 60 0 14.2 0.04 35 0.02 1 0.01", "sub-basin 1: reach length 0"},
+        {"temp/esempio/geometria.txt", 4, "3 60 180 5200 14.2 0.04 35 0.02 1 0.01", "must be positive to compute the diffusivity"},
+        {"temp/esempio/geometria.txt", 4, "3 180 60 5200 14.2 0.04 0 0.02 1 0.01", "deep residence time 0"},
+        {"temp/esempio/suolo.txt", 3, "0 90 0.43 0.25 0.30 0.12 8 0.35 1.0 300", "sub-basin 2: saturated conductivity 0"},
+        {"temp/esempio/suolo.txt", 3, "0.004 90 0.43 0.25 0.30 0.31 8 0.35 1.0 300", "0 <= wp < fc < sat"},
+        {"temp/esempio/suolo.txt", 3, "0.004 90 0.29 0.25 0.30 0.12 8 0.35 1.0 300", "0 <= wp < fc < sat"},
+        {"temp/esempio/suolo.txt", 3, "0.004 90 0.43 0.25 0.30 0.12 8 0.35 1.0 0", "layer depth 0"},
+        {"temp/esempio/Varie.txt", 6, "11", "number of land-use classes 11 is outside 0..10"},
+        {"temp/esempio/pioggia.txt", 2, "1800 14400 3600", "model step DT 3600 s must lie within"},
+        {"temp/esempio/pioggia.txt", 2, "1800 14400 0", "model step DT 0 s"},
+        {"temp/esempio/pioggia.txt", 2, "0 14400 900", "rain interval DTR 0 s"},
+        {"temp/esempio/pioggia.txt", 2, "1800 200000 900", "steps; the limit is 9999"},
+        {"temp/esempio/pioggia.txt", 3, "10001", "number of rain records 10001 is outside 0..10000"},
+        {"temp/esempio/pioggia.txt", 3, "9000", "9000 rain records of 1800 s resample to 18001 steps"},
+        {"temp/esempio/pioggia.txt", 2, "1800 14400 60", "gives 14401 steps; the limit is 9999"},
+    };
+    for (const Case& c : cases) {
+        Example ex;
+        replace_record(ex.at(c.file), c.record, c.text);
+        const RunResult r = ex.run();
+        EXPECT_EQ(r.status, 1) << c.file << ": " << c.text << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << ": " << c.text << "\n" << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+TEST(Program, LinksMustNotRunInACycle) {
+    Example ex;
+    replace_record(ex.basin("geometria.txt"), 4, "2 180 60 5200 14.2 0.04 35 0.02 1 0.01");
+    replace_record(ex.basin("geometria.txt"), 6, "1 140 60 4300 9.6 0.035 35 0.02 1 0.01");
+    const RunResult r = ex.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("geometria.txt: the links from sub-basin 1 run in a cycle"), std::string::npos) << r.err;
+}
+
+TEST(Program, WholeDaysMustFitTheStepTables) {
+    // 30 s steps: ten records resample to 601 steps, but one day is 2880
+    // steps and the run's 8800 steps start a fourth day.
+    Example ex;
+    replace_record(ex.basin("pioggia.txt"), 2, "1800 4400 30");
+    replace_record(ex.basin("pioggia.txt"), 3, "10");
+    const RunResult r = ex.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("whole days of 2880 steps up to step 11520"), std::string::npos) << r.err;
+}
+
+TEST(Program, ReservoirFileCountsAreChecked) {
+    Example ex;
+    auto geo = records(ex.basin("geometria.txt"));
+    geo[1] = "1";
+    geo[3] = "-3 180 60 5200 14.2 0.04 35 0.02 1 0.01";
+    write_records(ex.basin("geometria.txt"), geo);
+    write_records(ex.at("serb.txt"), {"Serbatoio di prova", "6 0 0 0", "0 0 1 0 50 0.1 0", "50 45"});
+    write_records(ex.at("nome.txt"), {"serb.txt"});
+    const RunResult r = ex.run((ex.dir.path() / "nome.txt").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("serb.txt: reservoir 1: spillway count 6 is outside 0..5"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Serbatoio di prova"), std::string::npos);
+}

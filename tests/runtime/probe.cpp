@@ -1,0 +1,60 @@
+// Drives the run-time for the process-level tests: argv[1] names the case.
+#include <rt/rt.hpp>
+
+#include <string>
+
+int main(int argc, char** argv) {
+    rt::init(argc > 2 && std::string(argv[1]) == "named" ? argv[2] : "Rainrun3");
+    std::string what = argc > 1 ? argv[1] : "";
+    std::string arg = argc > 2 ? argv[2] : "";
+    rt::Unit& con = rt::console();
+    if (what == "pause") {
+        rt::pause(arg);
+        rt::write(con, "after");
+        rt::stop();
+    }
+    if (what == "pause-twice") {
+        rt::pause(arg);
+        rt::pause(arg);
+        rt::write(con, "after");
+        rt::stop();
+    }
+    if (what == "prompt") {  // the reservoir-file question
+        rt::write(con, "nome del file con le caratteristiche dei serbatoi");
+        rt::Text<30> name;
+        rt::read_fmt(con, rt::Format("(A30)"), {name});
+        rt::write_fmt(con, rt::Format("('[',A30,']')"), {name});
+        rt::stop();
+    }
+    if (what == "prompt-list") {
+        int n = 0;
+        rt::read(con, n);
+        rt::write(con, n);
+        rt::stop();
+    }
+    if (what == "read-int") {  // open argv[2] on unit 5 and read one integer
+        rt::write(rt::open(6, "report.txt"), "written before the failure");
+        rt::write(con, "console before the failure");
+        int i = 0;
+        rt::read(rt::open(5, arg), i);
+        rt::write(con, i);
+        rt::stop();
+    }
+    if (what == "read-default") {
+        int i = 0;
+        rt::read(rt::unit(1234), i);
+        rt::stop();
+    }
+    if (what == "stop-message") rt::stop_with_message(arg);
+    if (what == "stop") rt::stop(std::stoi(arg));
+    if (what == "return") {  // main returns without a stop: files still complete
+        rt::write(rt::open(3, "kept.txt"), "kept");
+        return 0;
+    }
+    if (what == "named") {
+        int i = 0;
+        rt::read(rt::open(5, argv[3]), i);
+        rt::stop();
+    }
+    return 3;
+}

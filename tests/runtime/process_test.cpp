@@ -1,0 +1,118 @@
+// Ends of a run, diagnostics and pauses, seen from outside the process.
+#include <rt/rt.hpp>
+
+#include "scratch.hpp"
+
+namespace {
+
+using rtt::run_probe;
+using rtt::slurp;
+
+class Process : public rtt::ScratchTest {};
+
+const std::string kText = "singular matrix in ludcmp";
+
+TEST_F(Process, PauseWithoutAnOperator) {
+    struct Case {
+        const char* id;
+        std::string input;
+        bool null_input;
+        std::string out;
+    } cases[] = {
+        {"P1 empty line", "\n", false, kText + "\n after\n"},
+        {"P3 no input", "", true, kText + "\n after\n"},
+        {"P5 blank line", "   \t\n", false, kText + "\n after\n"},
+        {"CR LF line", "\r\n", false, kText + "\n after\n"},
+        // Not a terminal: the command is not run, the pause reads on.
+        {"P2 command from a file", "touch ran\nx\n\n", false, kText + "\n after\n"},
+        {"command then end of input", "touch ran", false, kText + "\n after\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_probe({"pause", kText}, c.input, c.null_input);
+        EXPECT_EQ(r.status, 0) << c.id;
+        EXPECT_EQ(r.out, c.out) << c.id;
+        EXPECT_EQ(r.err, "") << c.id;
+        EXPECT_FALSE(rtt::exists("ran")) << c.id;
+    }
+    // P4: the fixed prompt; each pause takes its own line.
+    auto r = run_probe({"pause-twice", ""}, "\n\n");
+    std::string prompt(rt::pause_prompt());
+    EXPECT_EQ(r.out, prompt + "\n" + prompt + "\n after\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Process, PauseAtATerminalRunsTheCommand) {
+    auto r = rtt::run_probe_tty({"pause", kText}, "echo hi\n\n");  // P2
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kText + "\nhi\n" + kText + "\n after\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Process, KeyboardPrompt) {
+    auto r = run_probe({"prompt"}, "serbatoi.txt\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, " nome del file con le caratteristiche dei serbatoi\n[serbatoi.txt" + std::string(18, ' ') + "]\n");
+    // P6: end of input at a prompt ends the run after the question.
+    r = run_probe({"prompt"}, "", true);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, " nome del file con le caratteristiche dei serbatoi\n");
+    EXPECT_EQ(r.err, "Rainrun3: run-time error: end of input at the keyboard; unit *, file \"(keyboard)\"\n");
+    r = run_probe({"prompt-list"}, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Rainrun3: run-time error: end of input at the keyboard; unit *, file \"(keyboard)\"\n");
+    r = run_probe({"prompt-list"}, "x\n");
+    EXPECT_EQ(r.err, "Rainrun3: run-time error: cannot convert \"x\" to integer (record 1); unit *, file \"(keyboard)\"\n");
+}
+
+TEST_F(Process, RunTimeFailures) {
+    rtt::spit("bad.dat", "1\r\n0.00\r\n");
+    rtt::spit("bad2.dat", "0.00\r\n");
+    struct Case {
+        const char* id;
+        std::string file, err;
+    } cases[] = {
+        {"U1 missing input", "x.dat",
+         "Rainrun3: run-time error: end of file during read (file did not exist and was created empty); unit 5, file \"x.dat\"\n"},
+        {"U2 missing folder", "missing\\x.dat",
+         "Rainrun3: run-time error: cannot open file: folder does not exist; unit 5, file \"missing\\x.dat\"\n"},
+        {"R5 conversion", "bad2.dat",
+         "Rainrun3: run-time error: cannot convert \"0.00\" to integer (record 1); unit 5, file \"bad2.dat\"\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_probe({"read-int", c.file}, "", true);
+        EXPECT_EQ(r.status, 2) << c.id;
+        EXPECT_EQ(r.err, c.err) << c.id;
+        // P7: what was written before the failure is kept.
+        EXPECT_EQ(r.out, " console before the failure\n") << c.id;
+        EXPECT_EQ(slurp("report.txt"), " written before the failure\r\n") << c.id;
+    }
+    EXPECT_TRUE(rtt::exists("x.dat"));
+    EXPECT_EQ(slurp("x.dat"), "");
+    EXPECT_FALSE(rtt::exists("missing"));
+    // The default file of a unit read without an open.
+    auto r = run_probe({"read-default"}, "", true);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "Rainrun3: run-time error: end of file during read (file did not exist and was created empty); "
+              "unit 1234, file \"fort.1234\"\n");
+    r = run_probe({"named", "Chanflow", "bad.dat"}, "", true);
+    EXPECT_EQ(r.status, 0);
+    r = run_probe({"named", "Chanflow", "bad2.dat"}, "", true);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, 29), "Chanflow: run-time error: can");
+}
+
+TEST_F(Process, ExitStatuses) {
+    auto r = run_probe({"stop-message", " CASINO CON I DATI...."}, "", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Rainrun3:  CASINO CON I DATI....\n");
+    EXPECT_EQ(r.out, "");
+    r = run_probe({"stop", "0"}, "", true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");  // a stop writes no text
+    r = run_probe({"return"}, "", true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slurp("kept.txt"), " kept\r\n");
+}
+
+}  // namespace
