@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "routines.hpp"
 
@@ -28,6 +29,13 @@ int first_nonfinite(const Network& net, int t) {
     for (int i = 1; i <= net.nt; ++i)
         if (!std::isfinite(net.H(t, i)) || !std::isfinite(net.Q(t, i))) return i;
     return 0;
+}
+
+std::string step_failure(const Network& net, int n) {
+    const int i = first_nonfinite(net, n + 1);
+    if (i == 0) return {};
+    return "step " + std::to_string(n) + ": level or discharge of section " + std::to_string(i) +
+           " is not a finite number; the tables end at time level " + std::to_string(n);
 }
 
 }  // namespace chanflow

@@ -41,13 +41,6 @@ void read_series(Network& net, int b, const std::string& name) {
     rt::close(kSeriesUnit);
 }
 
-}  // namespace
-
-void read_control(Network& net, rt::Unit& ds) {
-    rt::read(ds, net.nr, net.nj, net.nbc, net.ntronco, net.nsteps, net.h_down, net.dt, net.nprint,
-             net.initial_switch, net.rule_switch, net.nrules);
-}
-
 void check_counts(const Network& net, const Limits& limits, std::string_view file, std::string_view step_file) {
     check_count(file, "number of channels NR", net.nr, 1, std::min(limits.channels, limits.unknowns / 4));
     check_count(file, "number of nodes NJ", net.nj, 0, limits.nodes);
@@ -75,6 +68,7 @@ void write_summary(const Network& net) {
                   {net.nr, net.nj, net.nbc, net.ntronco, net.nsteps, net.nprint, net.initial_switch, net.dt});
 }
 
+// Items 2 and 3, last sections and channel kinds; sizes the tables.
 void read_channels(Network& net, rt::Unit& ds, const Limits& limits, std::string_view file) {
     net.size_channels();
     rt::read(ds, std::span<int>(net.last).subspan(1));
@@ -89,11 +83,13 @@ void read_channels(Network& net, rt::Unit& ds, const Limits& limits, std::string
     rt::write_fmt(rt::unit(kReportUnit), count, {net.nt});
 }
 
+// Item 4.
 void read_sections(Network& net, rt::Unit& ds) {
     for (int i = 1; i <= net.nt; ++i)
         rt::read(ds, net.L[i], net.bw[i], net.m[i], net.z[i], net.q[i], net.P[i], net.gamma[i]);
 }
 
+// Item 5 when there are nodes, with the ".SIL" titles and the incidence table.
 void read_nodes(Network& net, rt::Unit& ds) {
     net.size_nodes();
     if (net.nj == 0) return;
@@ -108,6 +104,7 @@ void read_nodes(Network& net, rt::Unit& ds) {
     write_incidence(net);
 }
 
+// Item 6: the boundary table and the values of every boundary.
 void read_boundaries(Network& net, rt::Unit& ds, std::string (*series_name)(int)) {
     net.size_boundaries();
     for (int b = 1; b <= net.nbc; ++b) {
@@ -123,6 +120,7 @@ void read_boundaries(Network& net, rt::Unit& ds, std::string (*series_name)(int)
     }
 }
 
+// Items 7 to 9: print sections and, when the switch says so, the initial state.
 void read_print_and_initial_state(Network& net, rt::Unit& ds) {
     net.print.assign(static_cast<std::size_t>(net.nprint) + 1, 0);
     if (net.nprint == 0)
@@ -138,6 +136,7 @@ void read_print_and_initial_state(Network& net, rt::Unit& ds) {
     }
 }
 
+// Item 10.
 void read_stage_rules(Network& net, rt::Unit& ds, const Limits& limits, std::string_view file, rt::Unit* console) {
     static const rt::Format stage_row("(2F10.3)");
     rt::Unit& ris = rt::unit(kReportUnit);
@@ -154,6 +153,26 @@ void read_stage_rules(Network& net, rt::Unit& ds, const Limits& limits, std::str
             if (console) rt::write(*console, rule.ton[s], rule.qstg[s]);
         }
     }
+}
+
+}  // namespace
+
+void read_control(Network& net, rt::Unit& ds) {
+    rt::read(ds, net.nr, net.nj, net.nbc, net.ntronco, net.nsteps, net.h_down, net.dt, net.nprint,
+             net.initial_switch, net.rule_switch, net.nrules);
+}
+
+void read_network(Network& net, rt::Unit& ds, const Limits& limits, std::string_view file,
+                  std::string_view step_file, std::string (*series_name)(int), rt::Unit* console) {
+    check_counts(net, limits, file, step_file);
+    write_summary(net);
+    read_channels(net, ds, limits, file);
+    read_sections(net, ds);
+    read_nodes(net, ds);
+    rt::write(rt::unit(kAltUnit), net.nsteps);
+    read_boundaries(net, ds, series_name);
+    read_print_and_initial_state(net, ds);
+    if (net.rule_switch != 0) read_stage_rules(net, ds, limits, file, console);
 }
 
 }  // namespace chanflow

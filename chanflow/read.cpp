@@ -60,23 +60,15 @@ void READ(Network& net) {
     const std::string file(rt::trim_right(path.view()));
 
     rt::Unit& ds = rt::open(kDataSetUnit, file);
-    open_result(kSilUnit, names[0]);
-    open_result(kReportUnit, names[1]);
-    open_result(kPlotUnit, names[2]);
-    open_result(kAltUnit, names[3]);
+    rt::open_replace(kSilUnit, names[0]);
+    rt::open_replace(kReportUnit, names[1]);
+    rt::open_replace(kPlotUnit, names[2]);
+    rt::open_replace(kAltUnit, names[3]);
 
     read_control(net, ds);
     rt::read(rt::open(kStepFileUnit, kStepFile), net.nsteps);
     rt::close(kStepFileUnit);
-    check_counts(net, kLimits, file, kStepFile);
-    write_summary(net);
-    read_channels(net, ds, kLimits, file);
-    read_sections(net, ds);
-    read_nodes(net, ds);
-    rt::write(rt::unit(kAltUnit), net.nsteps);
-    read_boundaries(net, ds, series_name);
-    read_print_and_initial_state(net, ds);
-    if (net.rule_switch != 0) read_stage_rules(net, ds, kLimits, file, nullptr);
+    read_network(net, ds, kLimits, file, kStepFile, series_name, nullptr);
     rt::close(kDataSetUnit);
     check_references(net, file);
 }

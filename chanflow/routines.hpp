@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,19 +55,27 @@ void CARVAR(Network& net, int n);
 
 // Section of time level t whose level or discharge is not finite, or 0.
 int first_nonfinite(const Network& net, int t);
+// After step n: the message that stops the stepping when time level n+1 is
+// not finite, or an empty text.
+std::string step_failure(const Network& net, int n);
 
 // Report tables and plot series of time levels 1..levels; time_width is the
 // width of the hours and minutes fields.
 void STAMPA(const Network& net, int levels, int time_width);
+// End of a run: the tables of time levels 1..levels, the report and plot
+// files closed, and the stop (with the failure's message when there is one).
+[[noreturn]] void finish_run(const Network& net, int levels, int time_width, const std::string& failure);
+
+// The steps of a run and its end: each step's system from assemble_step(n),
+// which may refuse the step with a message (the tables then end at time level
+// n), solved and stored; a time level that is not finite ends the run too.
+[[noreturn]] void run_steps(Network& net, int time_width, const std::function<std::string(int n)>& assemble_step);
 
 // Boundary series of nsteps values from an open file, in the hydrograph
 // layout (twelve header records, the value fourth of four numbers) or in the
 // labelled layout (three header records, a label and the value).
 void read_hydrograph_series(rt::Unit& u, float* values, int nsteps);
 void read_labelled_series(rt::Unit& u, float* values, int nsteps);
-
-// Opens a result file on a unit, emptied: no record of an earlier run survives.
-void open_result(int unit, const std::string& name);
 
 // Checks of the data set against the program's limits; each failure stops
 // the run with a message naming the item, its value and the limit.

@@ -50,4 +50,12 @@ void STAMPA(const Network& net, int levels, int time_width) {
     rt::close(kPlotUnit);
 }
 
+void finish_run(const Network& net, int levels, int time_width, const std::string& failure) {
+    STAMPA(net, levels, time_width);
+    rt::close(kReportUnit);
+    rt::close(kPlotUnit);
+    if (!failure.empty()) rt::stop_with_message(failure);
+    rt::stop(0);
+}
+
 }  // namespace chanflow

@@ -19,32 +19,8 @@ void ROUTAR() {
     READ(net, st);
     chanflow::TRACE(net);
     chanflow::PROPER(net, kSectionWidth);
-    const int nsteps = net.nsteps;
-    int levels = nsteps + 1;
-    std::string failure;
     rt::Unit& log = rt::unit(chanflow::kSilUnit);
-    for (int n = 1; n <= nsteps; ++n) {
-        failure = CMC(net, n, net.dt, st, log);
-        if (!failure.empty()) {
-            levels = n;  // the step's known time level is the last sound one
-            failure += "; the tables end at time level " + std::to_string(n);
-            break;
-        }
-        chanflow::LUDCMP(net.sys);
-        chanflow::CARVAR(net, n);
-        if (const int i = chanflow::first_nonfinite(net, n + 1); i != 0) {
-            // Keep what is sound: the tables end at the last finite time level.
-            levels = n;
-            failure = "step " + std::to_string(n) + ": level or discharge of section " + std::to_string(i) +
-                      " is not a finite number; the tables end at time level " + std::to_string(n);
-            break;
-        }
-    }
-    chanflow::STAMPA(net, levels, kTimeWidth);
-    rt::close(chanflow::kReportUnit);
-    rt::close(chanflow::kPlotUnit);
-    if (!failure.empty()) rt::stop_with_message(failure);
-    rt::stop(0);
+    chanflow::run_steps(net, kTimeWidth, [&](int n) { return CMC(net, n, net.dt, st, log); });
 }
 }  // namespace
 

@@ -45,32 +45,22 @@ void WholeStep(benchmark::State& state) {
 }
 BENCHMARK(WholeStep)->Unit(benchmark::kMillisecond);
 
-void Factorisation(benchmark::State& state) {
+// The factorisation alone, on the system of the first step.
+template <void (*Solve)(chanflow::LinearSystem&)>
+void Factorise(benchmark::State& state) {
     chanflow::Network net = limit_network();
     chanflow::CMC(net, 1, net.dt);
     const chanflow::LinearSystem assembled = net.sys;
     for (auto _ : state) {
         net.sys.a = assembled.a;
         net.sys.b = assembled.b;
-        chanflow::LUDCMP(net.sys);
+        Solve(net.sys);
         benchmark::DoNotOptimize(net.sys.b.data());
     }
     state.counters["NEQ"] = net.neq();
 }
-BENCHMARK(Factorisation)->Unit(benchmark::kMillisecond);
-
+BENCHMARK(Factorise<chanflow::LUDCMP>)->Name("Factorisation")->Unit(benchmark::kMillisecond);
 // The same factorisation in its classic row-by-row order, for comparison.
-void FactorisationRowByRow(benchmark::State& state) {
-    chanflow::Network net = limit_network();
-    chanflow::CMC(net, 1, net.dt);
-    const chanflow::LinearSystem assembled = net.sys;
-    for (auto _ : state) {
-        net.sys.a = assembled.a;
-        net.sys.b = assembled.b;
-        cftest::reference_lu(net.sys);
-        benchmark::DoNotOptimize(net.sys.b.data());
-    }
-}
-BENCHMARK(FactorisationRowByRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(Factorise<cftest::reference_lu>)->Name("FactorisationRowByRow")->Unit(benchmark::kMillisecond);
 
 }  // namespace

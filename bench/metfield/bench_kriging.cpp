@@ -115,8 +115,27 @@ void BM_GridFileOnly(benchmark::State& state)
     for (auto _ : state) write_grid_file(61, s.file, s.grid, grid, buffer);
 }
 
+// The experimental variogram over 200 steps of 30 or 300 stations spread over
+// 60 x 40 km, every step retained.
+void BM_Variogram(benchmark::State& state)
+{
+    const int nst = int(state.range(0)), nt = 200;
+    std::mt19937 gen(99);
+    std::uniform_real_distribution<float> ux(0, 60000), uy(0, 40000), uv(0, 30);
+    const auto n = static_cast<std::size_t>(nst);
+    std::vector<float> x(n), y(n), series(n * nt);
+    for (int i = 0; i < nst; ++i) {
+        x[std::size_t(i)] = ux(gen);
+        y[std::size_t(i)] = uy(gen);
+    }
+    for (float& v : series) v = uv(gen);
+    for (auto _ : state) benchmark::DoNotOptimize(experimental_variogram(x, y, series, -999.0f).gamma.data());
+    state.counters["steps"] = nt;
+}
+
 }  // namespace
 
+BENCHMARK(BM_Variogram)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSetHolds)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepSetChanges)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridFileOnly)->Unit(benchmark::kMillisecond);

@@ -26,19 +26,6 @@ TEST(Ar, TrapezoidRectangleAndDry) {
     EXPECT_NEAR(chanflow::AR(2.0f, 5.0f, 1.5f).radius, 1.3103f, 1e-4f);
 }
 
-// Normal depth of a trapezoidal channel with Bazin's coefficient, in double.
-double normal_depth(double q, double b, double m, double gamma, double slope) {
-    double lo = 1e-3, hi = 20.0;
-    for (int k = 0; k < 200; ++k) {
-        const double y = 0.5 * (lo + hi);
-        const double a = (m * y + b) * y;
-        const double r = a / (b + 2.0 * y * std::sqrt(m * m + 1.0));
-        const double c = 87.0 * std::sqrt(r) / (std::sqrt(r) + gamma);
-        (a * c * std::sqrt(r * slope) > q ? hi : lo) = y;
-    }
-    return 0.5 * (lo + hi);
-}
-
 TEST(Perm, HorizontalWithoutFlowAndLevelKeptOverAShortReach) {
     // No discharge: each correction halves the distance to the downstream
     // level, so the profile is flat within the tolerance.
@@ -54,7 +41,7 @@ TEST(Perm, HorizontalWithoutFlowAndLevelKeptOverAShortReach) {
 }
 
 TEST(Perm, UniformFlowGivesNormalDepthUpstream) {
-    const double yn = normal_depth(5.0, 5.0, 1.5, 1.3, 1e-4);
+    const double yn = cftest::normal_depth(5.0, 5.0, 1.5, 1.3, 1e-4);
     chanflow::Network net = cftest::build({{11, 100.0f, 5.0f, 1.5f, 0.0f, 0.01f}}, {}, {}, 0, 60.0f);
     net.Q(1, 11) = 5.0f;
     net.H(1, 11) = net.z[11] + static_cast<float>(yn);

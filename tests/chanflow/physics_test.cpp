@@ -23,22 +23,10 @@ void run(chanflow::Network& net) {
     }
 }
 
-double normal_depth(double q, double b, double m, double gamma, double slope) {
-    double lo = 1e-3, hi = 20.0;
-    for (int k = 0; k < 200; ++k) {
-        const double y = 0.5 * (lo + hi);
-        const double a = (m * y + b) * y;
-        const double r = a / (b + 2.0 * y * std::sqrt(m * m + 1.0));
-        const double c = 87.0 * std::sqrt(r) / (std::sqrt(r) + gamma);
-        (a * c * std::sqrt(r * slope) > q ? hi : lo) = y;
-    }
-    return 0.5 * (lo + hi);
-}
-
 // 3 km of trapezoidal channel (b 5 m, side slope 1.5, Bazin 1.3, bed slope
 // 1e-4) in three channels of ten 100 m reaches joined at two nodes.
 TEST(Physics, UniformFlowStaysAtNormalDepth) {
-    const double q = 5.0, yn = normal_depth(q, 5.0, 1.5, 1.3, 1e-4);
+    const double q = 5.0, yn = cftest::normal_depth(q, 5.0, 1.5, 1.3, 1e-4);
     std::vector<ChannelData> ch;
     for (int r = 0; r < 3; ++r) ch.push_back({11, 100.0f, 5.0f, 1.5f, -0.1f * r, 0.01f, 1.3f});
     const std::vector<Node> nodes = {{{1, 2, 0}, {0, 1, 0}}, {{2, 3, 0}, {0, 1, 0}}};

@@ -123,6 +123,17 @@ TEST(Program, StepCountZeroWritesTheFirstTimeLevelOnly) {
     EXPECT_EQ(f.read("temp/prova-CN.ALT"), "           0\r\n");
 }
 
+TEST(Program, LargestStepCountFillsEveryTimeLevel) {
+    Folder f(kTrunk);
+    f.write("temp/passitemp.txt", "9999\r\n");
+    f.edit("temp/canale.dat", "1 1 1 1 0", "1 1 1 0 0\r\n2.0");  // a constant inflow instead of the series
+    ASSERT_EQ(f.run().status, 0);
+    const std::string plo = f.read("temp/prova-CN.PLO");
+    EXPECT_EQ(count(plo, "\r\n"), 1u + 2u * 10001u);
+    EXPECT_NE(plo.find("   2999700.    \r\n       10000           6"), std::string::npos);
+    EXPECT_EQ(count(f.read("temp/prova-CN.RIS"), "      833   15\r\n"), 2u);  // 9999 * 300 s
+}
+
 TEST(Program, LabelledSeriesAndInitialStateFromTheDataSet) {
     Folder f(kLabelled);
     const Result r = f.run();

@@ -63,6 +63,19 @@ inline chanflow::Boundary level_at_first(int channel) { return {channel, 0, 1, 0
 inline chanflow::Boundary discharge_at_last(int channel) { return {channel, 1, 0, 0, 0}; }
 inline chanflow::Boundary discharge_at_first(int channel) { return {channel, 1, 1, 0, 0}; }
 
+// Normal depth of a trapezoidal channel with Bazin's coefficient, in double.
+inline double normal_depth(double q, double b, double m, double gamma, double slope) {
+    double lo = 1e-3, hi = 20.0;
+    for (int k = 0; k < 200; ++k) {
+        const double y = 0.5 * (lo + hi);
+        const double a = (m * y + b) * y;
+        const double r = a / (b + 2.0 * y * std::sqrt(m * m + 1.0));
+        const double c = 87.0 * std::sqrt(r) / (std::sqrt(r) + gamma);
+        (a * c * std::sqrt(r * slope) > q ? hi : lo) = y;
+    }
+    return 0.5 * (lo + hi);
+}
+
 // Trapezoid area in double, for volumes.
 inline double area(double y, double b, double m) { return (m * y + b) * y; }
 

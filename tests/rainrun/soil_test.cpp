@@ -165,6 +165,19 @@ TEST(GreenAmpt, SlowFixedPointFinishesOnTheSameResidual) {
     }
 }
 
+TEST(GreenAmpt, OvenDrySoilStartsFromZeroInfiltrationWithoutDividingByIt) {
+    TraceFile trace;
+    StepTables st = day_tables(600, 1, 1.0);
+    SoilRow soil = soil_row(0.002, 100, 0.45, 0.0, 0.30, 0.25, 1.0e5);
+    double theta_i = 0.0;  // start value of the iteration: theta_i * D = 0
+    greenampt(st, soil, theta_i, 1, 144, 0.0, trace.unit);
+    for (int t : {1, 2, 144}) {
+        ASSERT_TRUE(std::isfinite(st.f[t])) << "step " << t;
+        const double v = 0.002 * (1 + 0.45 * 100 / st.f[t]);
+        EXPECT_NEAR(st.f[t], st.f[t - 1] + v * 600, 1e-6) << "step " << t;
+    }
+}
+
 TEST(GreenAmpt, GentleRainInfiltratesAndFeedsTheDeepStoreAboveFieldCapacity) {
     TraceFile trace;
     const int dt = 600, nsd = 144;

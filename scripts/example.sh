@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the suite and follows one storm from rain to channel levels:
+# rainrun3 turns the example basin's rain into an outlet hydrograph, which
+# becomes the upstream discharge series of the example channel network run by
+# chanflow. Each program runs in a fresh copy of its example working folder.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+bash scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target rainrun3 chanflow
+bin="$top/build/bin"
+run="$top/build/example-run"
+rm -rf "$run" && mkdir -p "$run"
+cp -r examples/rainrun "$run/basin"
+cp -r examples/storm "$run/network"
+
+echo "== rainrun3: rain to outlet hydrograph (basin folder $run/basin)"
+# No reservoirs in this basin, so the program asks nothing; its pauses
+# continue at the end of standard input.
+(cd "$run/basin" && "$bin/rainrun3" </dev/null >console.txt)
+hydrograph="$run/basin/temp/esempio/idrogramma.out"
+grep -a -E 'Portata al colmo|Per un tempo|Volume totale' "$hydrograph"
+
+echo "== chanflow: the hydrograph as upstream series of the network ($run/network)"
+cp "$hydrograph" "$run/network/contorno/01.out"
+(cd "$run/network" && "$bin/chanflow" </dev/null >console.txt)
+echo "Results:"
+ls -1 "$run"/network/temp/piena-CN.* | sed 's/^/  /'
+echo "  (report .RIS: levels and discharges at the print sections for every step)"
