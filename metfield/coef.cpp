@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 namespace metfield {
@@ -30,17 +31,26 @@ void for_point_blocks(std::int64_t n, std::int64_t block, double work_per_point,
         for (std::int64_t b; (b = next++) < blocks;) fn(b * block, std::min(n, (b + 1) * block));
     };
     std::vector<std::thread> pool;
-    for (std::int64_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+    try {
+        for (std::int64_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // fewer threads, same results
+    }
     worker();
     for (std::thread& t : pool) t.join();
 }
 }  // namespace
 
+double Covariance::h(double dx, double dy, double dz) const
+{
+    return (dx / lx) * (dx / lx) + (dy / ly) * (dy / ly) + (dz / lz) * (dz / lz);
+}
+
 double Covariance::operator()(double dx, double dy, double dz) const  // VARIOGR
 {
-    const double h = (dx / lx) * (dx / lx) + (dy / ly) * (dy / ly) + (dz / lz) * (dz / lz);
-    if (h < 1.0e-8) return sill;
-    return sill * std::exp(-std::sqrt(h));
+    const double hh = h(dx, dy, dz);
+    if (hh < kCoincident) return sill;
+    return sill * std::exp(-std::sqrt(hh));
 }
 
 Kriger::Kriger(std::span<const double> sx, std::span<const double> sy, std::span<const double> sz,
@@ -57,6 +67,19 @@ bool Kriger::new_weights(std::span<const int> valid)
         if (valid[j] == 1) list.push_back(j);
     nv_ = int(list.size());
     const int n = nv_ + 1;
+
+    // Two valid stations that the covariance cannot tell apart give two rows
+    // that differ only by rounding: LAPACK may not call such a matrix
+    // singular, and its weights would be meaningless.
+    coincident_ = {-1, -1};
+    for (int j = 0; j < nv_; ++j)
+        for (int i = 0; i < j; ++i) {
+            const int si = list[i], sj = list[j];
+            if (cov_.h(sx_[si] - sx_[sj], sy_[si] - sy_[sj], sz_[si] - sz_[sj]) < kCoincident) {
+                coincident_ = {si, sj};
+                return false;
+            }
+        }
 
     // COEF mode 0: column by column, rows 1..j, then the unbiasedness column.
     sys_.resize(n);

@@ -41,14 +41,4 @@ std::vector<T> allocate(std::int64_t count, std::string_view what)
     }
 }
 
-// ---- Stand-ins for run-time services that rt.hpp does not offer yet; to be
-// ---- replaced by the run-time's own when it has them (same name rules:
-// ---- "\" or "/" separate, components matched without regard to case).
-
-bool folder_exists(std::string_view name);
-// Moves `from` onto `to`, replacing it in one step; a failure ends the run.
-void replace_file(std::string_view from, std::string_view to);
-// One free-form read of `count` text values of `width` bytes each.
-std::vector<std::string> read_texts(rt::Unit& u, std::size_t count, std::size_t width);
-
 }  // namespace metfield

@@ -34,6 +34,7 @@ struct Inputs {
     std::string word;
     int nst = 0, nt = 0;
     std::vector<double> sx, sy, sz;
+    std::vector<rt::Text<20>> names;  // kept for messages
     double missing = 0;
     std::vector<double> series;  // nt rows of nst values
     std::vector<Date> dates;
@@ -70,7 +71,8 @@ void read_stations(Inputs& in)
     in.sx = allocate<double>(in.nst, "station table");
     in.sy = in.sx;
     in.sz = in.sx;
-    std::vector<rt::Text<20>> names(std::size_t(in.nst));
+    std::vector<rt::Text<20>>& names = in.names;
+    names.resize(std::size_t(in.nst));
     for (int n = 0; n < in.nst; ++n) rt::read(u, names[n], in.sx[n], in.sy[n], in.sz[n]);
     rt::close(kUnitStations);
     // Two stations at one point make every kriging system that holds both
@@ -125,11 +127,11 @@ void read_dates(Inputs& in)
         }
     } else {
         for (int r = 0; r < 2; ++r) rt::skip_record(u);
-        const std::vector<std::string> texts = read_texts(u, std::size_t(in.nt), Date::size());
-        for (int t = 0; t < in.nt; ++t) {
-            in.dates[t] = texts[t];
+        // All dates of the run in one read, over as many records as they take.
+        const std::vector<rt::ReadItem> items(in.dates.begin(), in.dates.end());
+        rt::read_list(u, std::span<const rt::ReadItem>(items));
+        for (int t = 0; t < in.nt; ++t)
             if (!date_convertible(in.dates[t], Hour("NN"))) bad(t, "");
-        }
     }
     rt::close(kUnitDates);
 }
@@ -198,9 +200,9 @@ void KRIGING()
 
     // Missing folders and unreadable earlier series are found before any
     // file of the run is written.
-    if (any_valid_step(valid) && !folder_exists(kGridFolder))
+    if (any_valid_step(valid) && !rt::folder_exists(kGridFolder))
         rt::stop_with_message(std::string("folder \"") + kGridFolder + "\" for the grid files does not exist");
-    if (!folder_exists(kZoneFolder))
+    if (!rt::folder_exists(kZoneFolder))
         rt::stop_with_message(std::string("folder \"") + kZoneFolder + "\" for the zone series does not exist");
     std::array<std::string, 2> zone_name;
     std::array<std::vector<ZoneRecord>, 2> old;
@@ -241,8 +243,14 @@ void KRIGING()
     if (singular >= 0) {
         std::string when(in.dates[std::size_t(singular)].trimmed());
         if (rain) when += " ore " + std::string(in.hours[std::size_t(singular)].trimmed());
+        const auto [a, b] = kriger.coincident();
+        if (a >= 0)
+            rt::stop_with_message("kriging system of step " + std::to_string(singular + 1) + " (" + when +
+                                  ") is singular: stations \"" + std::string(in.names[std::size_t(a)].trimmed()) +
+                                  "\" and \"" + std::string(in.names[std::size_t(b)].trimmed()) +
+                                  "\" are closer than the covariance tells apart");
         rt::stop_with_message("kriging system of step " + std::to_string(singular + 1) + " (" + when +
-                              ") is singular: two valid stations too close together");
+                              ") is singular");
     }
 
     // Both new series are written beside the old ones before either replaces
@@ -253,7 +261,7 @@ void KRIGING()
         scratch[s] = zone_name[s] + ".new";
         write_zone_series(kUnitZone, scratch[s], records, in.code);
     }
-    for (int s = 0; s < 2; ++s) replace_file(scratch[s], zone_name[s]);
+    for (int s = 0; s < 2; ++s) rt::rename_file(scratch[s], zone_name[s]);
     rt::stop(0);
 }
 

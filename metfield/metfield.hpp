@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace metfield {
@@ -62,8 +63,11 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable);
 
 // ------------------------------------------------------------ kriging
 
+inline constexpr double kCoincident = 1.0e-8;  // scaled squared separation of one point
+
 struct Covariance {  // VARIOGR
     double sill = 1, lx = 1, ly = 1, lz = 1;
+    double h(double dx, double dy, double dz) const;  // scaled squared separation
     double operator()(double dx, double dy, double dz) const;
 };
 
@@ -89,8 +93,10 @@ public:
     Kriger(std::span<const double> sx, std::span<const double> sy, std::span<const double> sz,
            std::span<const double> px, std::span<const double> py, const Covariance& cov);
     // New weights for the stations whose flag is 1 (COEF, modes 0 and 1);
-    // false when the system is singular.
+    // false when the system is singular, or holds two stations closer than
+    // the covariance tells apart (then named by coincident()).
     bool new_weights(std::span<const int> valid);
+    std::pair<int, int> coincident() const { return coincident_; }
     // The field of the valid values with the weights last computed.
     void field(std::span<const int> valid, std::span<const double> values, std::span<double> out) const;
     int valid_count() const { return nv_; }
@@ -107,6 +113,7 @@ private:
     PackedSystem sys_;
     int nv_ = 0;
     long factorisations_ = 0;
+    std::pair<int, int> coincident_{-1, -1};
 };
 
 // The time loop: new weights at the first step with a valid station and at a

@@ -10,6 +10,8 @@ namespace rt::detail {
 
 // ---- ends of a run
 // "<Program>: run-time error: <what>; unit <n>, file "<name>"[ (found as "<path>")]"
+// (without "unit <n>, " for a failure on a file that no unit is reading).
+inline constexpr int kNoUnit = -2;
 std::string diagnostic_line(std::string_view what, int unit, std::string_view name,
                             std::string_view found);
 [[noreturn]] void fail(const Unit& u, std::string_view what);

@@ -224,7 +224,7 @@ private:
     long repeat_ = 0;
 };
 
-IoStatus list_read(Unit& u, std::initializer_list<ReadItem> items, bool fail_on_error) {
+IoStatus list_read(Unit& u, std::span<const ReadItem> items, bool fail_on_error) {
     // A text is one value however long it is.
     auto elements = [](const ReadItem& it) {
         return it.kind() == ReadItem::Kind::text ? std::size_t{1} : it.count();
@@ -286,11 +286,17 @@ IoStatus list_read(Unit& u, std::initializer_list<ReadItem> items, bool fail_on_
 }  // namespace
 }  // namespace detail
 
-void read_list(Unit& u, std::initializer_list<ReadItem> items) { detail::list_read(u, items, true); }
+void read_list(Unit& u, std::initializer_list<ReadItem> items) {
+    detail::list_read(u, {items.begin(), items.size()}, true);
+}
 
 IoStatus read_list_status(Unit& u, std::initializer_list<ReadItem> items) {
-    return detail::list_read(u, items, false);
+    return detail::list_read(u, {items.begin(), items.size()}, false);
 }
+
+void read_list(Unit& u, std::span<const ReadItem> items) { detail::list_read(u, items, true); }
+
+IoStatus read_list_status(Unit& u, std::span<const ReadItem> items) { return detail::list_read(u, items, false); }
 
 void skip_record(Unit& u) { detail::list_read(u, {}, true); }
 

@@ -99,9 +99,13 @@ std::string diagnostic_line(std::string_view what, int unit, std::string_view na
     std::string s = program_name();
     s += ": run-time error: ";
     s += what;
-    s += "; unit ";
-    s += unit < 0 ? std::string("*") : std::to_string(unit);
-    s += ", file \"";
+    s += "; ";
+    if (unit != kNoUnit) {
+        s += "unit ";
+        s += unit < 0 ? std::string("*") : std::to_string(unit);
+        s += ", ";
+    }
+    s += "file \"";
     s += name;
     s += "\"";
     if (!found.empty()) {

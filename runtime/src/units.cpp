@@ -120,6 +120,17 @@ Resolved resolve(std::string_view name) {
     return r;
 }
 
+// What makes a name unusable, or null when it resolved.
+const char* name_fault(const Resolved& r) {
+    switch (r.status) {
+        case Resolved::blank: return "blank file name";
+        case Resolved::bad_char: return "invalid character in file name";
+        case Resolved::folder_missing: return "folder does not exist";
+        case Resolved::ok: break;
+    }
+    return nullptr;
+}
+
 // ------------------------------------------------------------- file units
 
 constexpr std::size_t kReadChunk = 1 << 16;
@@ -336,14 +347,7 @@ void connect(FileUnit& u, std::string_view name) {
     int n = u.number();
     std::string given(trim_right(name));
     Resolved r = resolve(name);
-    switch (r.status) {
-        case Resolved::blank: detail::fail_at(n, given, {}, "cannot open file: blank file name");
-        case Resolved::bad_char:
-            detail::fail_at(n, given, {}, "cannot open file: invalid character in file name");
-        case Resolved::folder_missing:
-            detail::fail_at(n, given, {}, "cannot open file: folder does not exist");
-        case Resolved::ok: break;
-    }
+    if (const char* why = name_fault(r)) detail::fail_at(n, given, {}, std::string("cannot open file: ") + why);
     std::string found = r.path != r.given ? r.path : std::string();
     if (r.exists && r.is_dir) detail::fail_at(n, given, found, "cannot open file: name is a folder");
     if (r.exists && u.connected()) {
@@ -408,6 +412,37 @@ bool file_exists(std::string_view name) {
     flush_all();
     Resolved r = resolve(name);
     return r.status == Resolved::ok && r.exists && !r.is_dir;
+}
+
+bool folder_exists(std::string_view name) {
+    flush_all();
+    Resolved r = resolve(name);
+    return r.status == Resolved::ok && r.exists && r.is_dir;
+}
+
+void rename_file(std::string_view from, std::string_view to) {
+    flush_all();
+    std::string given(trim_right(from));
+    Resolved f = resolve(from), t = resolve(to);
+    std::string found = f.status == Resolved::ok && f.path != f.given ? f.path : std::string();
+    auto fail = [&](std::string_view why) {
+        detail::fail_at(detail::kNoUnit, given, found,
+                        "cannot rename file to \"" + std::string(trim_right(to)) + "\": " + std::string(why));
+    };
+    if (const char* why = name_fault(f)) fail(why);
+    if (!f.exists) fail("file does not exist");
+    if (f.is_dir) fail("name is a folder");
+    if (t.status == Resolved::folder_missing) fail("target folder does not exist");
+    if (const char* why = name_fault(t)) fail(why);
+    if (t.exists && t.is_dir) fail("target is a folder");
+    // A unit on the source must not keep writing to the moved file, and one
+    // on the target would hold the replaced one: both are closed.
+    struct stat fs, ts;
+    bool have_f = ::stat(f.path.c_str(), &fs) == 0;
+    bool have_t = t.exists && ::stat(t.path.c_str(), &ts) == 0;
+    for (auto& [n, u] : table())
+        if ((have_f && u->same_file(fs)) || (have_t && u->same_file(ts))) u->detach();
+    if (::rename(f.path.c_str(), t.path.c_str()) != 0) fail(std::strerror(errno));
 }
 
 void make_folder(std::string_view name) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace metfield;
@@ -91,6 +93,39 @@ TEST(Kriger, WeightsMatchADenseSolveAndSumToOne)
     EXPECT_NEAR(field[4], 7.0, 1e-12);
 }
 
+// Enough points and stations to share the solves and sums out over threads,
+// with a last block that is not full.
+TEST(Kriger, LargeGridsGiveTheSameWeightsAsOnePointAlone)
+{
+    Points s;
+    for (int j = 0; j < 30; ++j) {
+        s.x.push_back(std::fmod(j * 7919.0, 20000.0));
+        s.y.push_back(std::fmod(j * 104729.0, 15000.0));
+        s.z.push_back(0);
+    }
+    const Covariance cov{2.0, 8000.0, 8000.0, 1.0};
+    std::vector<double> px, py;
+    for (int k = 0; k < 10007; ++k) {
+        px.push_back((k % 101) * 200.0);
+        py.push_back((k / 101) * 150.0);
+    }
+    Kriger k(s.x, s.y, s.z, px, py, cov);
+    const std::vector<int> valid(30, 1);
+    ASSERT_TRUE(k.new_weights(valid));
+    std::vector<double> values(30), field(px.size());
+    for (int j = 0; j < 30; ++j) values[j] = 1.0 + j % 7;
+    k.field(valid, values, field);
+    for (std::int64_t p : {0L, 63L, 64L, 4095L, 4096L, 9999L, 10006L}) {
+        const std::vector<double> want = dense_weights(s, px[p], py[p], cov);
+        double f = 0;
+        for (int j = 0; j < 30; ++j) {
+            EXPECT_NEAR(k.weights(p)[j], want[j], 1e-10) << "point " << p;
+            f += want[j] * values[j];
+        }
+        EXPECT_NEAR(field[p], f, 1e-9) << "point " << p;
+    }
+}
+
 TEST(Kriger, OneStationGivesItsValueEverywhereAndNegativesBecomeZero)
 {
     const std::vector<double> px = {0, 5000, 100000}, py = {0, 0, 50000};
@@ -140,18 +175,36 @@ TEST(KrigeSteps, WeightsAreReusedOnlyWhileTheValidSetHolds)
     EXPECT_EQ(k.factorisations(), 4);
 }
 
-TEST(KrigeSteps, ASingularSystemIsReportedWithItsStep)
+TEST(KrigeSteps, StationsTheCovarianceCannotTellApartStopAtTheirStep)
 {
-    // Two stations at one point (the station list refuses them; here they
-    // reach the system directly) and a unit sill: two equal rows.
-    const std::vector<double> sx = {0, 500, 500}, sy = {0, 0, 0}, sz = {0, 0, 0};
+    // Stations 2 and 3 are 5 mm apart: h = 2.5e-11 at a 1 km scale. Rounding
+    // would keep LAPACK from calling the system singular.
+    const std::vector<double> sx = {0, 500, 500.005}, sy = {0, 0, 0}, sz = {0, 0, 0};
     const std::vector<double> px = {100}, py = {100};
-    Kriger k(sx, sy, sz, px, py, Covariance{1.0, 1000, 1000, 1.0});
-    const std::vector<int> valid = {1, 0, 0, 1, 1, 1};
+    Kriger k(sx, sy, sz, px, py, Covariance{1.3, 1000, 1000, 1.0});
+    const std::vector<int> valid = {1, 0, 1, 1, 1, 1};
     int calls = 0;
     EXPECT_EQ(krige_steps(k, valid, std::vector<double>(6, 1.0), 2, [&](int, bool, std::span<const double>) { ++calls; }),
               1);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(k.coincident(), std::make_pair(1, 2));
+}
+
+TEST(PackedSystem, ASingularMatrixIsReported)
+{
+    PackedSystem s;
+    s.resize(3);
+    const double ap[] = {1, 1, 1, 2, 2, 4};  // [1 1 2; 1 1 2; 2 2 4], rank 1
+    std::copy(std::begin(ap), std::end(ap), s.packed());
+    EXPECT_FALSE(s.factor());
+    s.resize(2);
+    const double good[] = {2, 1, 0};
+    std::copy(std::begin(good), std::end(good), s.packed());
+    ASSERT_TRUE(s.factor());
+    double b[] = {1, 1};
+    s.solve(b, 2, 1);
+    EXPECT_DOUBLE_EQ(b[0], 1.0);  // [2 1; 1 0] x = [1 1]: x = (1, -1)
+    EXPECT_DOUBLE_EQ(b[1], -1.0);
 }
 
 extern "C" void dsptrf_(const char*, const int*, double*, int*, int*, std::size_t);

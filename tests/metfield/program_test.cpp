@@ -314,3 +314,29 @@ TEST(Program, StationsOnGridPointsComeBackAtTheirCells)
     EXPECT_EQ(g[4].substr(20, 10), "      4.00");  // D: y = 3000, x = 4000
     EXPECT_EQ(g[5].substr(30, 10), "      3.00");  // B: y = 0, x = 6000
 }
+
+TEST(Program, StationsTooCloseForTheCovarianceStopTheRunAtTheirStep)
+{
+    Folder f(kDaily);
+    spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1000 1000 0", "B 5000 1500 0", "C 1000.01 1000 0", "D 6 6 0"});
+    const Outcome r = f.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("kriging system of step 1 (03-gen-05) is singular: stations \"A\" and \"C\""), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(f.files("Output_Kriging").empty());
+    EXPECT_TRUE(f.files("Risultatimodello/Output_Kriging").empty());
+}
+
+TEST(Program, NoStepForTheVariogramWarnsAndUsesTheDefaultFit)
+{
+    Folder f(kDaily);
+    spit(f / "temp/staz/Tmin.dat", {"t", "4 2 -99", "0 0 0 0", "-99 -99 -99 -99"});
+    spit(f / "temp/Date.txt", {"", "", "01-gen-05 02-gen-05"});
+    const Outcome r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, " Attenzione: nessun passo utile per il variogramma; scala integrale 100500 m, varianza 1.0\n");
+    const std::vector<std::string> v = records(slurp(f / "temp/staz/Variogramma-Tmin.txt"));
+    EXPECT_EQ(v[0], " Varianza stimata          1.00000000000000     ");
+    EXPECT_EQ(v[2], " Scala Integrale           100500.000000000     ");
+    EXPECT_EQ(records(slurp(f / kVododa))[2], "01-gen-05     86400             0.00       1");
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +57,50 @@ TEST(Variogram, StationsWithoutPartnersLowerTheClassValue)
     EXPECT_EQ(v.gamma[48], 17.0f);         // class 49 adds B-C: (2 + 68/4 + 64/2) / 3
     EXPECT_EQ(v.gamma[49], 28.0f);         // class 50, all pairs: (104/4 + 68/4 + 164/4) / 3
     EXPECT_EQ(v.gamma[150], 28.0f);
+}
+
+// The class loops written out as stated, class by class, station by station,
+// every partner tested; the variogram must agree to the last bit.
+TEST(Variogram, AgreesBitForBitWithTheClassByClassLoops)
+{
+    const int nst = 14, nt = 6;
+    std::vector<float> x(nst), y(nst), series(nst * nt);
+    for (int i = 0; i < nst; ++i) {
+        x[i] = float(std::fmod(i * 37717.3, 90000.0));
+        y[i] = float(std::fmod(i * 52361.9, 60000.0));
+    }
+    for (int k = 0; k < nst * nt; ++k) series[k] = k % 11 == 3 ? kMissing : float(std::sin(k * 0.37) * 4.0 + 1.3);
+    std::array<float, kClasses> want{};
+    int nk = 0;
+    for (int t = 0; t < nt; ++t) {
+        const float* v = &series[t * nst];
+        int c = 0;
+        for (int i = 0; i < nst; ++i) c += v[i] != kMissing;
+        ++nk;
+        for (int l = 1; l <= kClasses; ++l) {
+            const float w = float(int(float(l) * 2000.0f / 2 + 0));
+            float sum_p = 0;
+            for (int i = 0; i < nst; ++i) {
+                if (v[i] == kMissing) continue;
+                float s = 0;
+                int n = 0;
+                for (int j = 0; j < nst; ++j) {
+                    if (j == i || v[j] == kMissing) continue;
+                    const float dx = x[j] - x[i], dy = y[j] - y[i];
+                    if (std::fabs(dx) <= w && std::fabs(dy) <= w) {
+                        s += (v[i] - v[j]) * (v[i] - v[j]);
+                        ++n;
+                    }
+                }
+                if (n > 0) sum_p += s / float(2 * n);
+            }
+            want[l - 1] += sum_p / float(c);
+        }
+    }
+    for (float& g : want) g /= float(nk);
+    const ExperimentalVariogram v = variogram(x, y, series);
+    EXPECT_EQ(v.retained, nk);
+    for (int l = 0; l < kClasses; ++l) EXPECT_EQ(v.gamma[l], want[l]) << "class " << l + 1;
 }
 
 TEST(Variogram, RetainedStepsAndMissingValues)

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,53 @@ TEST_F(Input, NullsAndRepeats) {
     n = {9, 9, 9};
     rt::read(file(",5/\r\n"), std::span<int>(n));  // a leading comma is a null
     EXPECT_EQ(n, (std::array{9, 5, 9}));
+}
+
+// A list whose length is known only at run time: texts over one buffer,
+// read as the brace-list forms read (slash, quotes, repeats, nulls, records).
+TEST_F(Input, ListOfRunTimeLength) {
+    struct Case {
+        const char* id;
+        std::string bytes;
+        std::vector<std::string> want;  // each 9 bytes; "?" = left unchanged
+        const char* next;               // the value the following read takes
+    } cases[] = {
+        {"over records", "01-ott-05 02-ott-05\r\n03-ott-05\r\nnext\r\n", {"01-ott-05", "02-ott-05", "03-ott-05"}, "next"},
+        {"slash ends", "01-ott-05 / 02-ott-05\r\nnext\r\n", {"01-ott-05", "?", "?"}, "next"},
+        {"quoted", "'a b/c' \"d,e\" 'it''s'\r\nnext\r\n", {"a b/c", "d,e", "it's"}, "next"},
+        {"repeat and null", "2*x ,,\r\nnext\r\n", {"x", "x", "?"}, "next"},
+        {"rest of record skipped", "a b c d\r\nnext\r\n", {"a", "b", "c"}, "next"},
+        {"cut to width", "0123456789ab 1 2\r\nnext\r\n", {"012345678", "1", "2"}, "next"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t n = c.want.size(), w = 9;
+        std::string buf(n * w, '?');
+        std::vector<rt::ReadItem> items;
+        for (std::size_t i = 0; i < n; ++i) items.push_back(rt::ReadItem::text(buf.data() + i * w, w));
+        rt::Unit& u = file(c.bytes);
+        rt::read_list(u, std::span<const rt::ReadItem>(items));
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(buf.substr(i * w, w), c.want[i] == "?" ? std::string(w, '?') : rt::fit(c.want[i], w))
+                << c.id << " item " << i;
+        rt::Text<9> next;
+        rt::read(u, next);
+        EXPECT_EQ(next.trimmed(), c.next) << c.id;
+    }
+    // Mixed kinds, and the status form at the end of the file.
+    int k = 0;
+    float x = 0;
+    std::array<double, 2> d{};
+    std::vector<rt::ReadItem> mixed{k, x, d};
+    rt::Unit& u = file("4 2.5 1 2*3\r\n");
+    EXPECT_EQ(rt::read_list_status(u, std::span<const rt::ReadItem>(mixed)), rt::IoStatus::ok);
+    EXPECT_EQ(k, 4);
+    EXPECT_EQ(x, 2.5f);
+    EXPECT_EQ(d, (std::array{1.0, 3.0}));
+    EXPECT_EQ(rt::read_list_status(u, std::span<const rt::ReadItem>(mixed)), rt::IoStatus::end_of_file);
+    std::vector<rt::ReadItem> one{k};
+    EXPECT_EQ(rt::read_list_status(file("x\r\n"), std::span<const rt::ReadItem>(one)), rt::IoStatus::error);
+    EXPECT_EXIT(rt::read_list(file("1\r\n"), std::span<const rt::ReadItem>(mixed)), ::testing::ExitedWithCode(2),
+                "end of file during read \\(file has 1 records\\); unit 5, file \"in.txt\"");
 }
 
 TEST_F(Input, NumberSyntax) {

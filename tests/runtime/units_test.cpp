@@ -207,4 +207,81 @@ TEST_F(Names, OpenFailures) {
                 "\\(found as \"temp/nomedat.txt\"\\)");
 }
 
+TEST_F(Names, FolderExistsInAnyCase) {
+    ASSERT_EQ(mkdir("Risultatimodello", 0777), 0);
+    ASSERT_EQ(mkdir("Risultatimodello/Output_Kriging", 0777), 0);
+    spit("Risultatimodello/file.txt", "");
+    struct Case {
+        const char* name;
+        bool folder;
+    } cases[] = {
+        {"Risultatimodello/Output_Kriging", true},
+        {"RISULTATIMODELLO\\output_kriging", true},
+        {"risultatimodello/output_kriging/  ", true},
+        {"RISULTATIMODELLO", true},
+        {".", true},
+        {"risultatimodello/FILE.TXT", false},  // a file is not a folder
+        {"risultatimodello/missing", false},
+        {"missing/output_kriging", false},
+        {"   ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::folder_exists(c.name), c.folder) << c.name;
+}
+
+TEST_F(Names, RenameReplacesOrCreatesTheTarget) {
+    ASSERT_EQ(mkdir("Out", 0777), 0);
+    spit("Out/Vododa-Tmax.txt", "old\r\n");
+    rt::Format a("(A)");
+    // The new file is still being written on a unit: the rename flushes and
+    // closes it, and the old file's other spelling is the one replaced.
+    rt::Unit& u = rt::open(7, "OUT/vododa-tmax.txt.new");
+    rt::write_fmt(u, a, {"new"});
+    rt::Unit& old = rt::open(8, "out/VODODA-TMAX.TXT");
+    rt::rename_file("OUT/vododa-tmax.txt.new", "out/VODODA-TMAX.TXT");
+    EXPECT_EQ(rtt::listing("Out"), std::vector<std::string>{"Vododa-Tmax.txt"});
+    EXPECT_EQ(slurp("Out/Vododa-Tmax.txt"), "new\r\n");
+    // Neither unit is left on a moved or replaced file.
+    EXPECT_EQ(u.name(), "fort.7");
+    EXPECT_EQ(old.name(), "fort.8");
+
+    // A missing target keeps the spelling the program composed; a unit on
+    // another file is left as it is.
+    rt::Unit& other = rt::open(9, "other.txt");
+    rt::write_fmt(other, a, {"o"});
+    spit("Out/a.tmp", "a\r\n");
+    rt::rename_file("out/A.TMP", "OUT/Hinterland.txt");
+    EXPECT_EQ(rtt::listing("Out"), (std::vector<std::string>{"Hinterland.txt", "Vododa-Tmax.txt"}));
+    EXPECT_EQ(slurp("Out/Hinterland.txt"), "a\r\n");
+    EXPECT_EQ(other.name(), "other.txt");
+    rt::write_fmt(other, a, {"p"});
+    rt::close(9);
+    EXPECT_EQ(slurp("other.txt"), "o\r\np\r\n");
+}
+
+TEST_F(Names, RenameFailures) {
+    ASSERT_EQ(mkdir("out", 0777), 0);
+    ASSERT_EQ(mkdir("out/sub", 0777), 0);
+    spit("out/a.new", "a\r\n");
+    struct Case {
+        std::string from, to, message;
+    } cases[] = {
+        {"OUT/missing.new", "out/a.txt",
+         "cannot rename file to \"out/a.txt\": file does not exist; file \"OUT/missing.new\""},
+        {"nowhere/a.new", "out/a.txt",
+         "cannot rename file to \"out/a.txt\": folder does not exist; file \"nowhere/a.new\""},
+        {"OUT/A.NEW", "nowhere/a.txt",
+         "cannot rename file to \"nowhere/a.txt\": target folder does not exist; file \"OUT/A.NEW\" "
+         "\\(found as \"out/a.new\"\\)"},
+        {"out/a.new", "OUT/SUB", "cannot rename file to \"OUT/SUB\": target is a folder; file \"out/a.new\""},
+        {"out/sub", "out/b.txt", "cannot rename file to \"out/b.txt\": name is a folder; file \"out/sub\""},
+        {"out/a.new", "  ", "cannot rename file to \"\": blank file name; file \"out/a.new\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(rt::rename_file(c.from, c.to), ::testing::ExitedWithCode(2),
+                    "Program: run-time error: " + c.message)
+            << c.from << " -> " << c.to;
+    EXPECT_EQ(slurp("out/a.new"), "a\r\n");
+    EXPECT_EQ(rtt::listing("out"), (std::vector<std::string>{"a.new", "sub"}));
+}
+
 }  // namespace

@@ -31,7 +31,17 @@
 //   otherwise without regard to ASCII case (several matches: the bytewise
 //   smallest); a new file keeps the spelling the program composed. Folders are
 //   never created by open(); make_folder() creates one level with mkdir(2) and
-//   ignores the result.
+//   ignores the result. folder_exists() resolves a name the same way.
+//   rename_file(from, to) resolves both names like open(): `from` must exist;
+//   an existing `to` (in any spelling) is replaced in one step by rename(2),
+//   a missing one takes the spelling the program composed. Units connected
+//   to either file are flushed and closed first. A failure is a run-time
+//   failure (exit 2) with the line
+//     <Program>: run-time error: cannot rename file to "<to>": <why>; file "<from>"
+//   followed by ` (found as "<path>")` as for units; <why> is one of
+//     file does not exist | name is a folder | folder does not exist |
+//     blank file name | invalid character in file name |
+//     target is a folder | target folder does not exist | <system error text>
 //
 // Free-form input (read_list)
 //   A read starts at the next record and continues over records. Blanks, tabs,
@@ -43,7 +53,9 @@
 //   Integers: sign and digits, 32 bits. Reals: 1.5, .5, 5., 1e3, 1.5D2, 1.5+2,
 //   NaN, Inf; single-precision items are converted straight from the decimal
 //   text. Logicals: T or F, optionally after a point (.TRUE., f). A read with
-//   no items passes over one record.
+//   no items passes over one record. The span overloads take a list of items
+//   whose length is known only at run time (e.g. ReadItem::text over a
+//   buffer) and read exactly as the brace-list forms do.
 //
 // Fixed-width input (read_fmt)
 //   Aw takes w bytes (the rightmost n when w > the text length n, blank-filled
@@ -165,6 +177,9 @@ void close(int unit);                          // keep; no effect when not conne
 Unit& unit(int n);                             // connected unit, or its default file
 Unit& console();                               // stdout / stdin
 bool file_exists(std::string_view name);       // existing non-folder, any case
+bool folder_exists(std::string_view name);     // existing folder, any case
+// Moves `from` onto `to` (replacing an existing `to` atomically); see Names.
+void rename_file(std::string_view from, std::string_view to);
 void make_folder(std::string_view name);       // one level, result ignored
 void flush_all();
 void close_all();
@@ -268,6 +283,8 @@ private:
 
 void read_list(Unit& u, std::initializer_list<ReadItem> items);          // failure ends the run
 IoStatus read_list_status(Unit& u, std::initializer_list<ReadItem> items);
+void read_list(Unit& u, std::span<const ReadItem> items);
+IoStatus read_list_status(Unit& u, std::span<const ReadItem> items);
 void skip_record(Unit& u);                                                // a read with no items
 void write_list(Unit& u, std::initializer_list<WriteItem> items);
 
