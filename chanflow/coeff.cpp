@@ -30,7 +30,7 @@ void COEFF(Network& net, int s, int e, int n, float dt) {
         const float ca = len / (am * kTwoG * dt);
         const float cb = sum / (am * am * kG);
         const float c = 87.0f * std::sqrt(rm) / (std::sqrt(rm) + net.gamma[i]);
-        const float cr = std::fabs(sum) * len / (c * c * 4.0f * am * am * rm);
+        const float cr = std::fabs(sum) * len / (c * c * 4.0f * (am * am) * rm);
         const float cq = sum * net.q[i] * len / (am * am * kTwoG);
         const float cw = (2.0f * net.m[u] * y_up + net.bw[i] + net.bw[u] + 2.0f * net.m[i] * y) * len / (4.0f * dt);
         const float cl = net.q[i] * len;

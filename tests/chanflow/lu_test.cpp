@@ -86,18 +86,30 @@ TEST(Ludcmp, AssembledNetworkSystemsAgreeBitForBit) {
 }
 
 TEST(Ludcmp, NotANumberFromATinyPivotSpreadsAsInTheRowByRowAlgorithm) {
-    // The reciprocal of a pivot of 1e-40 overflows single precision: the zeros
-    // below it become NaN, and a zero factor must not stop them spreading.
-    LinearSystem s = make(3);
-    s.A(1, 1) = 1e-40;
-    s.A(2, 2) = 1.0;
-    s.A(3, 3) = 1.0;
-    s.b = {1.0, 1.0, 1.0};
-    LinearSystem r = s;
-    chanflow::LUDCMP(s);
-    cftest::reference_lu(r);
-    EXPECT_TRUE(std::isnan(r.B(2)));
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(std::isnan(s.B(i)), std::isnan(r.B(i))) << i;
+    struct Entry {
+        int i, j;
+        double v;
+    };
+    const std::vector<Entry> cases[] = {
+        // The reciprocal of a pivot of 1e-40 overflows single precision: the
+        // zeros below it become NaN, and a zero factor must not stop them spreading.
+        {{1, 1, 1e-40}, {2, 2, 1.0}, {3, 3, 1.0}},
+        // A factor of 1e40 is finite in double, but the row exchange at column 2
+        // rounds it to single precision, where it is infinite: the zero factor
+        // of column 3 must still meet it and give NaN.
+        {{1, 1, 1e-30}, {2, 2, 1.0}, {2, 3, 1.0}, {3, 1, 1e10}, {3, 2, 1e11}, {3, 3, 1.0}},
+    };
+    for (const auto& entries : cases) {
+        LinearSystem s = make(3);
+        for (const Entry& e : entries) s.A(e.i, e.j) = e.v;
+        s.b = {1.0, 1.0, 1.0};
+        LinearSystem r = s;
+        chanflow::LUDCMP(s);
+        cftest::reference_lu(r);
+        EXPECT_TRUE(std::isnan(r.B(2)));
+        EXPECT_TRUE(same_bits(s.a, r.a)) << entries[0].v;
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(std::isnan(s.B(i)), std::isnan(r.B(i))) << i << " " << entries[0].v;
+    }
 }
 
 TEST(Ludcmp, PermutationOfTheIdentityGivesThePermutedRightHandSide) {

@@ -53,6 +53,56 @@ TEST(Coeff, CoefficientsSatisfyTheReachEquations) {
     }
 }
 
+// The coefficients of a channel's second section are the reach's P1..P6,
+// which must carry the single-precision roundings of the reach terms in the
+// order the scheme forms them.
+TEST(Coeff, SecondSectionCarriesTheReachTermsRoundedInSinglePrecision) {
+    struct Case {
+        float h0, h1, q0, q1, inflow;
+    };
+    const Case cases[] = {
+        {2.0f, 1.98f, 3.0f, 3.1f, 0.002f},   // downstream flow with inflow
+        {2.0f, 1.98f, -2.0f, 1.5f, 0.0f},    // opposite discharges: S < 0
+        {2.0f, 2.0f, 0.0f, 0.0f, 0.0f},      // no flow
+        {1.7f, 1.55f, 7.3f, 6.9f, 0.0013f},  // steeper reach
+        {-0.2f, -0.3f, 0.4f, 0.5f, 0.0f},    // negative depths: Rm < 0 takes 1
+        {0.6f, 0.55f, 9.7f, 10.3f, 0.0f},    // shallow and fast: friction dominates
+        {0.45f, 0.4f, -6.1f, -5.9f, 0.0f},
+        {0.8f, 0.71f, 13.3f, 12.9f, 0.0007f},
+    };
+    for (const Case& k : cases)
+        for (float dt : {60.0f, 333.0f, 3600.0f}) {
+            chanflow::Network net = cftest::build({{2, 137.0f, 5.0f, 1.5f, 0.0f, 0.02f, 1.3f, k.inflow}}, {}, {}, 1, dt);
+            net.m[2] = 1.25f;
+            net.bw[2] = 4.5f;
+            net.H(1, 1) = k.h0;
+            net.H(1, 2) = k.h1;
+            net.Q(1, 1) = k.q0;
+            net.Q(1, 2) = k.q1;
+            chanflow::COEFF(net, 1, 2, 1, dt);
+            const float y0 = k.h0 - net.z[1], y1 = k.h1 - net.z[2], len = net.L[2], q = net.q[2];
+            const chanflow::Section a0 = chanflow::AR(y0, 5.0f, 1.5f), a1 = chanflow::AR(y1, 4.5f, 1.25f);
+            const float am = (a1.area + a0.area) / 2.0f;
+            float rm = (a1.radius + a0.radius) / 2.0f;
+            if (rm < 0.0f) rm = 1.0f;
+            const float s = k.q1 + k.q0;
+            const float am2 = am * am;
+            const float ca = len / (am * 19.62f * dt);
+            const float cb = s / (am2 * 9.81f);
+            const float c = 87.0f * std::sqrt(rm) / (std::sqrt(rm) + 1.3f);
+            const float cr = std::fabs(s) * len / (c * c * 4.0f * am2 * rm);
+            const float cq = s * q * len / (am2 * 19.62f);
+            const float cw = (2.0f * 1.5f * y0 + 4.5f + 5.0f + 2.0f * 1.25f * y1) * len / (4.0f * dt);
+            const float e1 = ca + cb + cr, e2 = ca - cb + cr;
+            const float rmom = (k.q0 + k.q1) * ca + cq, rcon = (k.h1 + k.h0) * cw + q * len;
+            const float d = 1.0f - e1 * cw;
+            const std::array<float, 6> p = {(e1 * cw + 1.0f) / d,    -(e1 + e2) / d,          (rmom - e1 * rcon) / d,
+                                            -(2.0f * cw) / d,        (e2 * cw + 1.0f) / d,    (rcon - cw * rmom) / d};
+            EXPECT_EQ((std::array<float, 6>{net.T1[2], net.T2[2], net.T3[2], net.T4[2], net.T5[2], net.T6[2]}), p)
+                << "h0=" << k.h0 << " q0=" << k.q0 << " q1=" << k.q1 << " dt=" << dt;
+        }
+}
+
 TEST(Carvar, OneSectionChannelKeepsItsLastSectionUnknowns) {
     chanflow::Network net = cftest::build({{1}}, {}, {}, 1, 60.0f);
     net.sys.b = {1.0, 2.0, 3.0, 4.0};

@@ -68,6 +68,17 @@ TEST(Stampa, TableLayoutAndMinutesOfNinetySeconds) {
               "   1.250000     -0.5000000       270.0000    \r\n");
 }
 
+TEST(Stampa, HoursAndMinutesOfFiveMinuteSteps) {
+    const auto [ris, plo] = tables(300.0f, 3, {1}, 14);
+    EXPECT_NE(ris.find("DT (MINUTI)=   5\r\n"), std::string::npos) << ris;
+    EXPECT_NE(ris.find("-0.5000        0   55\r\n     0.7500     1.2500    -0.5000        1    0\r\n"
+                       "     0.7500     1.2500    -0.5000        1    5\r\n"),
+              std::string::npos)
+        << ris;
+    EXPECT_NE(plo.find("          14           1\r\n"), std::string::npos) << plo;
+    EXPECT_NE(plo.find("   1.250000     -0.5000000       3900.000    \r\n"), std::string::npos) << plo;
+}
+
 TEST(Stampa, WideTimeColumnsRepeatedSectionsAndOverflow) {
     const auto [ris, plo] = tables(3600.0f * 1000.0f, 5, {2, 2}, 2);
     EXPECT_NE(ris.find("   ********   ********     0.0000       1000      0\r\n"), std::string::npos) << ris;
