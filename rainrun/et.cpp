@@ -157,12 +157,13 @@ double soil_evaporation(int k, const CropDay& day, double theta, double wp, floa
 double Evapo::operator()(int n, int i, double theta, double wp) {
     const int d = n - run_.names.first_day + 1;
     et0_ = 0;
-    // Coefficients exist for the weather's record days only.
-    if (d < 1 || d > m_.days) return 0.0;
+    // The crop file is needed by the first call even when it finds no weather.
     if (!read_) {
         crops_ = read_crop_file(basin_path(run_.names, "trasp.in"), m_.classes);
         read_ = true;
     }
+    // Coefficients exist for the weather's record days only.
+    if (d < 1 || d > m_.days) return 0.0;
     if (chain_of_ != i) {
         chain_ = crop_chain(crops_, m_, i, run_.names.first_day);
         chain_of_ = i;

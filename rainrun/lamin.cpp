@@ -49,7 +49,7 @@ double outflow_at(const Reservoir& res, const Elements& el, const Outlets& out, 
 
 double aserb(const Reservoir& res, double h) {
     const auto& c = res.storage;
-    if (h > c[5]) return 1.0e6 * (3 * c[1] * h * h + 2 * c[2] * h + c[3]);
+    if (h > c[5]) return 1.0e6 * (3 * c[1] * (h * h) + 2 * c[2] * h + c[3]);
     return 1.0e6 * (c[6] * h + c[7]);
 }
 

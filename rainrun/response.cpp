@@ -291,7 +291,9 @@ void run_responses(Rainrun& run) {
     const double area_factor = static_cast<double>(0.001f) / area;  // m3/s -> mm/s over the basin
 
     const std::vector<Path> paths = build_paths(table, nres, geometry);
-    if (nres > 0) rt::open(kReservoirReportUnit, "serbatoi.out");
+    // Emptied at once: with every outflow assigned no block is written, and
+    // an earlier run's blocks must not remain.
+    if (nres > 0) rt::open_replace(kReservoirReportUnit, "serbatoi.out");
     write_paths(paths);
 
     rt::Unit& con = rt::console();

@@ -90,6 +90,26 @@ TEST(Program, RunOfOneStepProcessesNoDay) {
     EXPECT_EQ(psub[0], "     0.00000000     0.00000000     0.00000000");
 }
 
+TEST(Program, RunWithoutWeatherDaysStillReadsTheCropFile) {
+    // No weather record: nothing evaporates, but the crop file is read (and
+    // a missing one is created empty and ends the run at its first read).
+    Example ex;
+    replace_record(ex.at("temp/lavoro.dat"), 10, "0");
+    const RunResult r = ex.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trace = records(ex.at("F.txt"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace[0].substr(15, 24), "  0.000000000000000E+000");
+
+    Example missing;
+    replace_record(missing.at("temp/lavoro.dat"), 10, "0");
+    fs::remove(missing.basin("trasp.in"));
+    const RunResult m = missing.run();
+    EXPECT_EQ(m.status, 2);
+    EXPECT_NE(m.err.find("trasp.in"), std::string::npos) << m.err;
+    EXPECT_TRUE(fs::exists(missing.basin("trasp.in")));
+}
+
 TEST(Program, RunFileFieldsAreFixedWidth) {
     // Text beyond the field widths is not part of the values.
     Example ex;

@@ -333,9 +333,12 @@ TEST(WholeRun, TwoAssignedReservoirsIntoOneSubbasinAreSummed) {
     replace_record(dir.path() / "temp" / "esempio" / "geometria.txt", 9, "0 3000 8 2 0 30 0 0.6 0.4");
     write_records(dir.path() / "q1.txt", {"2", "0 10", "1000 10"});
     write_records(dir.path() / "q2.txt", {"2", "0 5", "1000 5"});
+    write_records(dir.path() / "serbatoi.out", {"blocco di una corsa precedente"});
     const RunResult r = run_program(dir.path(), (dir.path() / "stdin.txt").string());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(fs::exists(dir.path() / "serbatoi.out") && !records(dir.path() / "serbatoi.out").empty());
+    // No block is routed, and an earlier run's report does not survive.
+    ASSERT_TRUE(fs::exists(dir.path() / "serbatoi.out"));
+    EXPECT_EQ(fs::file_size(dir.path() / "serbatoi.out"), 0u);
     const std::vector<std::string> rec = records(dir.path() / "temp" / "esempio" / "idrogramma.out");
     const std::size_t nt = rec.size() - 23;
     // Before the storm the outlet carries the two outflows, 15 m3/s, once
