@@ -2,6 +2,8 @@
 #include "inputs.hpp"
 #include "metfield.hpp"
 
+#include <algorithm>
+
 namespace metfield {
 
 namespace {
@@ -24,16 +26,19 @@ void zone_means(const ZoneGrid& g, std::span<const float> grid, std::span<float>
 {
     // One pass over the cells adds each zone's values in the same row order
     // as one pass per zone would.
-    std::vector<float> sum(std::size_t(g.nsb) + 1, 0.0f);
-    std::vector<std::int64_t> count(std::size_t(g.nsb) + 1, 0);
+    // Only the codes the caller asks for are formed: the zone count comes
+    // from the input and must not size work that no result uses.
+    const int zones = int(std::min<std::size_t>(std::size_t(g.nsb), mean.size()));
+    std::vector<float> sum(std::size_t(zones) + 1, 0.0f);
+    std::vector<std::int64_t> count(std::size_t(zones) + 1, 0);
     const std::int64_t n = g.cells();
     for (std::int64_t k = 0; k < n; ++k) {
         const int s = g.code[std::size_t(k)];
-        if (s < 1 || s > g.nsb) continue;
+        if (s < 1 || s > zones) continue;
         sum[std::size_t(s)] += grid[std::size_t(k)];
         ++count[std::size_t(s)];
     }
-    for (int s = 1; s <= g.nsb; ++s)
+    for (int s = 1; s <= zones; ++s)
         mean[std::size_t(s - 1)] = count[std::size_t(s)] > 0 ? sum[std::size_t(s)] / float(count[std::size_t(s)]) : 0.0f;
 }
 

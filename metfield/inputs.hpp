@@ -28,17 +28,29 @@ inline void check_count(long long value, long long least, std::string_view what,
                               " needed)");
 }
 
-// A table sized from input counts; a size the machine cannot hold ends the run.
+// A table resized to `count` values; a size the machine cannot hold ends the
+// run. Tables filled record by record grow this way as they are read, so that
+// a count the file does not hold ends the run at the file's end instead of
+// claiming the memory first.
 template <class T>
-std::vector<T> allocate(std::int64_t count, std::string_view what)
+void grow(std::vector<T>& v, std::int64_t count, std::string_view what)
 {
     try {
-        if (count < 0 || std::uint64_t(count) > std::vector<T>().max_size()) throw std::bad_alloc();
-        return std::vector<T>(std::size_t(count));
+        if (count < 0 || std::uint64_t(count) > v.max_size()) throw std::bad_alloc();
+        v.resize(std::size_t(count));
     } catch (const std::bad_alloc&) {
         rt::stop_with_message("not enough memory for the " + std::string(what) + " (" + std::to_string(count) +
                               " values of " + std::to_string(sizeof(T)) + " bytes)");
     }
+}
+
+// A table sized from input counts; a size the machine cannot hold ends the run.
+template <class T>
+std::vector<T> allocate(std::int64_t count, std::string_view what)
+{
+    std::vector<T> v;
+    grow(v, count, what);
+    return v;
 }
 
 }  // namespace metfield

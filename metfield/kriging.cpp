@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace metfield {
 
@@ -68,12 +69,14 @@ void read_stations(Inputs& in)
     rt::Unit& u = rt::open(kUnitStations, name);
     rt::read(u, in.nst);
     check_count(in.nst, 1, "station count", name);
-    in.sx = allocate<double>(in.nst, "station table");
-    in.sy = in.sx;
-    in.sz = in.sx;
     std::vector<rt::Text<20>>& names = in.names;
-    names.resize(std::size_t(in.nst));
-    for (int n = 0; n < in.nst; ++n) rt::read(u, names[n], in.sx[n], in.sy[n], in.sz[n]);
+    for (int n = 0; n < in.nst; ++n) {
+        grow(in.sx, n + 1, "station table");
+        grow(in.sy, n + 1, "station table");
+        grow(in.sz, n + 1, "station table");
+        grow(names, n + 1, "station table");
+        rt::read(u, names[n], in.sx[n], in.sy[n], in.sz[n]);
+    }
     rt::close(kUnitStations);
     // Two stations at one point make every kriging system that holds both
     // singular: refuse them here rather than at some later step.
@@ -99,12 +102,20 @@ void read_series(Inputs& in)
         rt::stop(1);
     }
     check_count(in.nt, 1, "step count", name);
+    for (int t = 0; t < in.nt; ++t) {
+        grow(in.series, std::int64_t(t + 1) * in.nst, "station series");
+        const std::span<double> row(in.series.data() + std::size_t(t) * std::size_t(in.nst), std::size_t(in.nst));
+        rt::read(u, row);
+        // Such a value would count as valid and turn every field of the run
+        // into a silent grid of zeros.
+        for (std::size_t k = 0; k < row.size(); ++k)
+            if (!std::isfinite(row[k]))
+                rt::stop_with_message("value of station " + std::to_string(k + 1) + " at step " +
+                                      std::to_string(t + 1) + " is not a number in file \"" + name + "\"");
+    }
+    rt::close(kUnitSeries);
     in.dates = allocate<Date>(in.nt, "date table");
     if (is_rain(in.code)) in.hours = allocate<Hour>(in.nt, "hour table");
-    in.series = allocate<double>(std::int64_t(in.nt) * in.nst, "station series");
-    for (int t = 0; t < in.nt; ++t)
-        rt::read(u, std::span<double>(in.series.data() + std::size_t(t) * std::size_t(in.nst), std::size_t(in.nst)));
-    rt::close(kUnitSeries);
 }
 
 // Every date must convert (and, for rain, every hour), so that a later merge
@@ -148,9 +159,10 @@ void read_grid(Inputs& in)
     check_count(g.nrow, 1, "row count", name);
     check_count(g.ncol, 1, "column count", name);
     check_count(g.nsb, 2, "zone count", name);
-    g.code = allocate<int>(g.cells(), "zone-code grid");
-    for (int r = 0; r < g.nrow; ++r)
+    for (int r = 0; r < g.nrow; ++r) {
+        grow(g.code, std::int64_t(r + 1) * g.ncol, "zone-code grid");
         rt::read(u, std::span<int>(g.code.data() + std::size_t(std::int64_t(r) * g.ncol), std::size_t(g.ncol)));
+    }
     rt::close(kUnitGrid);
     // Both written zones need a cell to average over.
     for (int s = 1; s <= 2; ++s)
@@ -217,7 +229,7 @@ void KRIGING()
 
     Kriger kriger(in.sx, in.sy, in.sz, px, py, cov);
     std::vector<float> grid = allocate<float>(ncell, "grid");
-    std::vector<float> mean(std::size_t(g.nsb));
+    std::vector<float> mean(2);  // the two written zones
     std::array<std::vector<ZoneRecord>, 2> fresh;
     for (int s = 0; s < 2; ++s) {
         fresh[s].resize(std::size_t(nt));

@@ -136,7 +136,7 @@ struct ZoneGrid {
 
 // Grid row r holds point row nrow + 1 - r; negatives and non-numbers give 0.
 void field_to_grid(const ZoneGrid& g, std::span<const double> field, std::span<float> grid);
-// Zone means of codes 1..nsb (count 0 leaves the mean 0).
+// Zone means of codes 1..min(nsb, mean.size()) (count 0 leaves the mean 0).
 void zone_means(const ZoneGrid& g, std::span<const float> grid, std::span<float> mean);
 void write_grid_file(int unit, const std::string& name, const ZoneGrid& g, std::span<const float> grid,
                      std::string& buffer);

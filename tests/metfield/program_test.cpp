@@ -46,7 +46,8 @@ public:
     fs::path operator/(const std::string& p) const { return dir_ / p; }
     Outcome run() const
     {
-        const std::string cmd = "cd '" + dir_.string() + "' && '" METFIELD_BIN "' </dev/null >stdout.log 2>stderr.log";
+        // A run that hangs fails its test instead of stalling the suite.
+        const std::string cmd = "cd '" + dir_.string() + "' && timeout 60 '" METFIELD_BIN "' </dev/null >stdout.log 2>stderr.log";
         Outcome r;
         const int s = std::system(cmd.c_str());
         r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
@@ -138,6 +139,34 @@ TEST(Program, SecondRunMergesAndTheOldValueWins)
     EXPECT_FALSE(fs::exists(f / (std::string(kHinter) + ".new")));
 }
 
+// The zone count of the grid only bounds the codes: a large one (codes 3 and
+// up belong to no written zone) changes neither the work nor the results.
+TEST(Program, LargeZoneCountGivesTheSameResults)
+{
+    Folder small(kDaily), large(kDaily);
+    spit(large / "Geometria/prova.cod", {"zona di prova", "0.0 0.0", "3 4 2000000000", "2000.0 3000.0", "1 1 2 2",
+                                         "1 1 2 2", "0 1 2 2"});
+    ASSERT_EQ(small.run().status, 0);
+    const Outcome r = large.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* zone : {kHinter, kVododa}) EXPECT_EQ(slurp(large / zone), slurp(small / zone)) << zone;
+}
+
+// Only the date and value of an earlier record are read: its step length and
+// quality columns come back as this run writes them.
+TEST(Program, EarlierRecordsGetTheStepLengthAndQualityOfTheRun)
+{
+    Folder f(kDaily);
+    spit(f / kHinter, {"           2", "anything", "31-dic-04   3600   5.5   7", "05-gen-05,1,12.345"});
+    ASSERT_EQ(f.run().status, 0);
+    const std::vector<std::string> z = records(slurp(f / kHinter));
+    ASSERT_EQ(z.size(), 8u);
+    EXPECT_EQ(z[0], "           6");
+    EXPECT_EQ(z[1], kDailyHead);
+    EXPECT_EQ(z[2], "31-dic-04     86400             5.50       1");
+    EXPECT_EQ(z[7], "05-gen-05     86400            12.35       1");
+}
+
 TEST(Program, RainSeriesCarryHoursAndStepLength)
 {
     Folder f(kRain);
@@ -217,12 +246,31 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
         {"zone without cells", kDaily,
          [](const Folder& f) { spit(f / "Geometria/prova.cod", {"t", "0 0", "1 2 2", "100 100", "1 3"}); }, 1,
          "no cell of zone 2 (Vododa)"},
+        {"value that is not a number", kDaily,
+         [](const Folder& f) {
+             std::string s = slurp(f / "temp/staz/Tmin.dat");
+             const auto k = s.find('\n', s.find('\n', s.find('\n') + 1) + 1);  // start of the second step
+             s.insert(k + 1, "NaN ");
+             std::ofstream(f / "temp/staz/Tmin.dat", std::ios::binary) << s;
+         },
+         1, "is not a number in file"},
         {"no stations", kDaily, [](const Folder& f) { spit(f / "temp/staz/Stazioni-meteo.dat", {"0"}); }, 1,
          "station count 0"},
         {"fewer dates than steps", kDaily, [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "01-gen-05"}); }, 2,
          "end of file"},
         {"short station list", kDaily, [](const Folder& f) { spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1 1 0"}); },
          2, "end of file"},
+        // Counts far beyond what the files hold end at the file's end, quickly,
+        // without first claiming memory for them.
+        {"huge station count", kDaily,
+         [](const Folder& f) { spit(f / "temp/staz/Stazioni-meteo.dat", {"2000000000", "A 1 1 0"}); }, 2,
+         "end of file"},
+        {"huge step count", kDaily,
+         [](const Folder& f) { spit(f / "temp/staz/Tmin.dat", {"t", "4 2000000000 -99", "1 2 3 4"}); }, 2,
+         "end of file"},
+        {"huge grid", kDaily,
+         [](const Folder& f) { spit(f / "Geometria/prova.cod", {"t", "0 0", "100000 100000 2", "1 1", "1 2"}); }, 2,
+         "end of file"},
     };
     for (const Case& c : cases) {
         Folder f(c.fixture);
