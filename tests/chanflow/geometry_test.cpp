@@ -1,9 +1,16 @@
 // Section geometry, the steady backwater profile and the crest relation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
 
 #include "routines.hpp"
+#include "rt/rt.hpp"
 #include "support.hpp"
 
 namespace {
@@ -61,6 +68,102 @@ TEST(Perm, DischargeFallsUpstreamByInflows) {
     EXPECT_NEAR(net.Q(1, 3), 1.9f, 1e-6f);  // reach 3-4: distributed inflow only
     EXPECT_NEAR(net.Q(1, 2), 1.3f, 1e-6f);  // reach 2-3: and the point inflow of section 3
     EXPECT_NEAR(net.Q(1, 1), 1.2f, 1e-6f);
+}
+
+// What the routine writes to the report, captured in a scratch file.
+std::string report_of(const std::function<void()>& write) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("chanflow_report_" + std::to_string(::getpid()) + ".RIS");
+    rt::open(chanflow::kReportUnit, file.string());
+    write();
+    rt::close(chanflow::kReportUnit);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::filesystem::remove(file);
+    return ss.str();
+}
+
+std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// Three trunk channels of three sections joined at nodes 1 and 2, and a
+// tributary (channel 4) at node 2; node 1 has no third channel.
+chanflow::Network trunk_and_tributary() {
+    std::vector<ChannelData> ch;
+    for (int r = 0; r < 3; ++r) ch.push_back({3, 100.0f, 5.0f, 1.5f, -0.02f * static_cast<float>(r), 0.01f});
+    ch.push_back({3, 100.0f, 3.0f, 1.0f, 0.5f, 0.05f, 1.3f, 0.001f});
+    chanflow::Network net = cftest::build(ch, {{{1, 2, 0}, {0, 1, 0}}, {{2, 3, 4}, {0, 1, 0}}}, {}, 0, 60.0f);
+    net.ntronco = 3;
+    net.P[1] = 2.0f;
+    net.h_down = 1.2f;
+    return net;
+}
+
+TEST(Proper, TributaryStartsFromTheTrunkLevelBelowItsNode) {
+    chanflow::Network net = trunk_and_tributary();
+    const std::string ris = report_of([&] { chanflow::PROPER(net, 3); });
+    EXPECT_EQ(net.H(1, 9), 1.2f);
+    EXPECT_EQ(net.Q(1, 9), 2.0f);  // the tributary's inflow is not added to the trunk
+    EXPECT_EQ(net.Q(1, 1), 2.0f);
+    EXPECT_GT(net.H(1, 1), net.H(1, 4));
+    // The cursor passes node 1 and takes the first section of channel 3.
+    EXPECT_EQ(net.H(1, 12), net.H(1, 7));
+    EXPECT_NE(net.H(1, 7), net.H(1, 4));
+    EXPECT_FLOAT_EQ(net.Q(1, 12), 0.2f);
+    EXPECT_FLOAT_EQ(net.Q(1, 11), 0.1f);
+    EXPECT_EQ(net.Q(1, 10), 0.0f);
+    EXPECT_GT(net.H(1, 10), net.H(1, 12));
+    EXPECT_NE(ris.find("\r\n\r\n\r\n" + sp(60) + "CANALE   4\r\n"), std::string::npos) << ris;
+    EXPECT_EQ(ris.find("CANALE   3"), std::string::npos);
+
+    // Without nodes only the trunk is computed, and nothing is listed.
+    chanflow::Network alone = trunk_and_tributary();
+    alone.nj = 0;
+    EXPECT_EQ(report_of([&] { chanflow::PROPER(alone, 3); }), "");
+    EXPECT_EQ(alone.H(1, 4), net.H(1, 4));
+    for (int i = 10; i <= 12; ++i) EXPECT_EQ(alone.H(1, i) + alone.Q(1, i), 0.0f) << i;
+}
+
+TEST(Proper, ListingsOfTheTrunkAndOfTheStateReadFromTheDataSet) {
+    chanflow::Network net = cftest::build({{2, 100.0f, 5.0f, 1.5f, 0.0f, 0.01f}, {1, 0.0f, 3.0f, 1.0f, -0.5f}}, {},
+                                          {}, 0, 60.0f);
+    net.ntronco = 1;
+    net.initial_switch = 1;
+    net.P[1] = 2.0f;
+    net.q[2] = 0.00125f;
+    const float h[] = {1.5f, 1.25f, 0.75f}, q[] = {2.0f, 2.125f, -0.5f};
+    for (int i = 1; i <= 3; ++i) {
+        net.H(1, i) = h[i - 1];
+        net.Q(1, i) = q[i - 1];
+    }
+    const std::string ris = report_of([&] {
+        chanflow::TRACE(net);
+        chanflow::PROPER(net, 3);
+    });
+    EXPECT_EQ(net.H(1, 2), 1.25f);  // used as read
+    const std::string titles =
+        "\r\n\r\n" + sp(31) + "QUOTE DEL" + sp(20) + "VALORI DEL" + sp(20) + "VALORI DI\r\n" + sp(5) + "SEZIONE" +
+        sp(18) + "PELO LIBERO" + sp(21) + "TIRANTE" + sp(22) + "PORTATA\r\n" + sp(33) + "(MSM)" + sp(25) + "(M)" +
+        sp(25) + "(MC/S)\r\n\r\n\r\n";
+    const std::string stars = sp(43) + std::string(45, '*') + "\r\n";
+    const std::string empty_box = sp(43) + "*" + sp(43) + "*\r\n";
+    const std::string expect =
+        "1" + sp(55) + "CANALE PRINCIPALE\r\n\r\n\r\n" +
+        sp(9) + "SEZIONE" + sp(4) + "LUNGHEZZA" + sp(7) + "LARGHEZZA" + sp(7) + "PENDENZA" + sp(6) + "QUOTA DEL" +
+        sp(6) + "PORTATA" + sp(8) + "GAMMA\r\n" +
+        sp(21) + "TRONCO" + sp(9) + "LARGH.CUN" + sp(8) + "SCARPA" + sp(10) + "FONDO" + sp(6) + "CONTINUA" +
+        sp(8) + "PUNTUALE" + sp(9) + "BAZIN\r\n\r\n\r\n" +
+        sp(10) + "  1          0.000          5.000          1.500          0.000        0.00000          2.000"
+                 "          1.300\r\n" +
+        sp(10) + "  2        100.000          5.000          1.500         -0.010        0.00125          0.000"
+                 "          1.300\r\n" +
+        "1\r\n\r\n\r\n\r\n" + stars + empty_box + sp(43) + "*" + sp(4) + " CARATTERISTICHE INIZIALI DEL MOTO " +
+        sp(4) + "*\r\n" + empty_box + stars + "\r\n\r\n\r\n\r\n" + sp(55) + "CANALE PRINCIPALE\r\n" + titles +
+        sp(7) + "  1" + sp(20) + "     1.500" + sp(20) + "     1.500" + sp(20) + "     2.000\r\n" +
+        sp(7) + "  2" + sp(20) + "     1.250" + sp(20) + "     1.260" + sp(20) + "     2.125\r\n" +
+        "\r\n\r\n\r\n" + sp(60) + "CANALE   2\r\n" + titles +
+        sp(7) + "  3" + sp(20) + "     0.750" + sp(20) + "     1.250" + sp(20) + "    -0.500\r\n";
+    EXPECT_EQ(ris, expect);
 }
 
 // Crest element of two sections, state at time level 1.

@@ -40,6 +40,7 @@ public:
         return ss.str();
     }
     bool exists(const std::string& rel) const { return fs::exists(dir_ / rel); }
+    std::string path(const std::string& rel) const { return (dir_ / rel).string(); }
     // Replaces the first occurrence of a text in a file.
     void edit(const std::string& rel, const std::string& from, const std::string& to) const {
         std::string s = read(rel);
@@ -121,6 +122,19 @@ TEST(Program, StepCountZeroWritesTheFirstTimeLevelOnly) {
     EXPECT_EQ(count(plo, "\r\n"), 5u);
     EXPECT_NE(plo.find("           1           1\r\n"), std::string::npos);
     EXPECT_EQ(f.read("temp/prova-CN.ALT"), "           0\r\n");
+}
+
+TEST(Program, ControlFilesKeepTheirFirstThirtyCharacters) {
+    // The scenario is "prova" and blanks; the data set is ".../c.d".
+    Folder f(kTrunk);
+    f.write("info.txt", "prova" + std::string(25, ' ') + "ZZZZ\r\n");
+    fs::create_directories(fs::path(f.path("temp")) / "abcdefghijklmnopqrstu");
+    f.write("temp/abcdefghijklmnopqrstu/c.d", f.read("temp/canale.dat"));
+    f.write("temp/NOMEDAT.TXT", "'temp/abcdefghijklmnopqrstu/c.dat'\r\n");
+    const Result r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(f.exists("temp/prova-CN.RIS"));
+    EXPECT_FALSE(f.exists("temp/abcdefghijklmnopqrstu/c.dat"));
 }
 
 TEST(Program, LargestStepCountFillsEveryTimeLevel) {
@@ -261,6 +275,17 @@ TEST(Program, NonFiniteStateKeepsTheGoodTimeLevels) {
     const std::string plo = f.read("temp/prova-CN.PLO");
     EXPECT_EQ(plo.substr(0, 40), "           2\r\n           1           1\r\n");
     EXPECT_EQ(count(plo, "\r\n"), 5u);
+}
+
+TEST(Program, DataSetNamedLikeAResultFileIsNotEmptied) {
+    Folder f(kTrunk);
+    const std::string data = f.read("temp/canale.dat");
+    f.write("temp/prova-CN.RIS", data);
+    f.edit("temp/NOMEDAT.TXT", "canale.dat", "prova-CN.RIS");
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot replace file: it is the file open on unit 5"), std::string::npos) << r.err;
+    EXPECT_EQ(f.read("temp/prova-CN.RIS"), data);
 }
 
 TEST(Program, LabelWithSlashIsRefused) {
