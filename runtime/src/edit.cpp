@@ -273,7 +273,9 @@ void put_F(std::string& out, double x, int w, int d) {
         }
         if (d == 0) *end++ = '.';
     }
-    bool lead_zero = p[0] == '0' && p[1] == '.';
+    // The zero may go only when digits follow the point (F2.0 of -0.4 is
+    // not "-.").
+    bool lead_zero = d > 0 && p[0] == '0' && p[1] == '.';
     std::size_t len = static_cast<std::size_t>(end - p) + (neg ? 1 : 0);
     if (static_cast<int>(len) > w && lead_zero) {
         ++p;

@@ -23,6 +23,7 @@ struct Format::Impl {
     std::vector<Op> ops;
     std::size_t revert = 0;  // where a layout starts again when items remain
     bool has_data = false;
+    bool revert_has_data = false;  // the part a layout starts again at has a data field
     std::string source;
 };
 
@@ -45,6 +46,8 @@ public:
         }
         skip_blanks();
         if (p_ != s_.size()) error("unexpected text after the layout");
+        for (std::size_t i = f.revert; i < f.ops.size(); ++i)
+            if (f.ops[i].code <= Op::L) f.revert_has_data = true;  // I to L: data fields
     }
 
 private:
@@ -296,6 +299,13 @@ void put_item(std::string& rec, const Op& op, Cursor<WriteItem>& c) {
     c.advance();
 }
 
+// Items remain at the layout's end but the part it starts again at takes
+// none: going on would never end.
+void check_reversion(const Format::Impl& f) {
+    if (!f.revert_has_data)
+        throw std::invalid_argument("layout \"" + f.source + "\" has items left but no field to repeat for them");
+}
+
 // Runs the layout over the items; emit(record) takes each finished record.
 template <class Emit>
 void run_write(const Format::Impl& f, std::initializer_list<WriteItem> items, std::string& rec, Emit&& emit) {
@@ -306,6 +316,7 @@ void run_write(const Format::Impl& f, std::initializer_list<WriteItem> items, st
         const Op* op = wk.next();
         if (!op) {
             if (!c.more() || !f.has_data) break;
+            check_reversion(f);
             emit(rec);
             rec.clear();
             wk.revert();
@@ -343,6 +354,7 @@ IoStatus run_read(Unit& u, const Format::Impl& f, std::initializer_list<ReadItem
         const Op* step = wk.next();
         if (!step) {
             if (!c.more() || !f.has_data) break;
+            check_reversion(f);
             if (!next()) return IoStatus::end_of_file;
             col = 0;
             wk.revert();

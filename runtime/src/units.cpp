@@ -169,6 +169,7 @@ public:
         rpos_ = rend_ = 0;
         wpos_ = 0;
         records_ = 0;
+        unterminated_ = false;
         wbuf_.clear();
     }
 
@@ -183,6 +184,7 @@ public:
         rpos_ = rend_ = 0;
         wpos_ = 0;
         records_ = 0;
+        unterminated_ = false;
     }
 
     void detach() {
@@ -222,6 +224,7 @@ public:
                     rpos_ += len + 1;
                     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
                     ++records_;
+                    unterminated_ = false;
                     return IoStatus::ok;
                 }
                 bytes.append(start, rend_ - rpos_);
@@ -231,6 +234,7 @@ public:
         }
         if (!any) return IoStatus::end_of_file;
         ++records_;  // a last record without its end
+        unterminated_ = true;
         return IoStatus::ok;
     }
 
@@ -245,6 +249,10 @@ public:
             wpos_ = at;
             rpos_ = rend_ = 0;
             mode_ = Mode::writing;
+            // A last record read without its end gets one, so that what is
+            // written now is a record of its own and not glued to it.
+            if (unterminated_) wbuf_.append("\r\n", 2);
+            unterminated_ = false;
         }
         created_ = false;
         wbuf_.append(bytes);
@@ -291,6 +299,7 @@ private:
     int fd_ = -1;
     std::string name_, path_, given_;
     bool readonly_ = false, created_ = false;
+    bool unterminated_ = false;  // the last record read had no end and nothing follows it
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     Mode mode_ = Mode::fresh;
@@ -391,6 +400,13 @@ Unit& open_replace(int n, std::string_view name) {
     flush_all();
     FileUnit& u = slot(n);
     connect(u, name);
+    // Emptying a file that another unit is reading (a data set named like a
+    // result file) would destroy the operator's input.
+    struct stat st;
+    if (u.connected() && ::stat(u.path().c_str(), &st) == 0)
+        for (auto& [other, f] : table())
+            if (other != n && f->same_file(st))
+                detail::fail(u, "cannot replace file: it is the file open on unit " + std::to_string(other));
     u.empty();
     return u;
 }

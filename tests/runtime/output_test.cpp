@@ -91,6 +91,10 @@ TEST(Layout, MalformedLayoutsAreRejected) {
     g = rt::Format("(F5.1)");
     EXPECT_EQ(rt::format_records(f, {1}), "  1\n");
     EXPECT_EQ(rt::format_records(g, {1.0}), "  1.0\n");
+    // Items left over for a repeated part without a field: an error, not an endless write.
+    rt::Format no_field("(I2,('x'))");
+    EXPECT_EQ(rt::format_records(no_field, {1}), " 1x\n");
+    EXPECT_THROW(rt::format_records(no_field, {1, 2}), std::invalid_argument);
 }
 
 TEST_F(Output, WriteFmtEndsRecordsWithCrLf) {
@@ -144,6 +148,8 @@ TEST_F(Output, MismatchedItemEndsTheRun) {
     rt::Unit& u = rt::open(3, "m.txt");
     EXPECT_EXIT(rt::write_fmt(u, rt::Format("(I5)"), {1.5}), ::testing::ExitedWithCode(2),
                 "cannot be written with an I field; unit 3, file \"m.txt\"");
+    EXPECT_EXIT(rt::write_fmt(u, rt::Format("(I2,('x'))"), {1, 2}), ::testing::ExitedWithCode(2),
+                "no field to repeat for them; unit 3, file \"m.txt\"");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::string oracle_F(double x, int w, int d) {
     std::string i = digits.substr(0, digits.size() - d), f = digits.substr(digits.size() - d);
     std::string s = i + "." + f;
     if (x < 0) s = "-" + s;
-    if (static_cast<int>(s.size()) > w && i == "0") s.erase(s.find('0'), 1);
+    if (static_cast<int>(s.size()) > w && i == "0" && d > 0) s.erase(s.find('0'), 1);
     return fit_right(s, w);
 }
 

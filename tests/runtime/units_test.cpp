@@ -45,6 +45,13 @@ TEST_F(Units, OpenReplaceEmptiesAtOnce) {
     rt::write(rt::open_replace(6, "temp/new.txt"), 1);
     rt::close(6);
     EXPECT_EQ(slurp("temp/new.txt"), "           1\r\n");
+    // A file another unit is reading is never emptied, whatever its spelling.
+    spit("temp/Dati.dat", "1 2\r\n");
+    rt::open(5, "temp/dati.dat");
+    EXPECT_EXIT(rt::open_replace(6, "TEMP/DATI.DAT"), ::testing::ExitedWithCode(2),
+                "cannot replace file: it is the file open on unit 5; unit 6");
+    EXPECT_EQ(slurp("temp/Dati.dat"), "1 2\r\n");
+    rt::close(5);
 }
 
 TEST_F(Units, WriteAfterReadingCutsAtThePosition) {
@@ -62,6 +69,19 @@ TEST_F(Units, WriteAfterReadingCutsAtThePosition) {
     rt::write_fmt(v, rt::Format("(A)"), {"x"});
     rt::close(4);
     EXPECT_EQ(slurp("three.txt"), "r1\r\nx\r\n");
+    // A last record without its end gets one before the appended record.
+    for (const char* form : {"list", "A500"}) {
+        spit("nolf.txt", "r1\r\nr2");
+        rt::Unit& w = rt::open(4, "nolf.txt");
+        rt::Text<500> t;
+        if (std::string(form) == "list")
+            while (rt::read_list_status(w, {}) != rt::IoStatus::end_of_file) {}
+        else
+            while (rt::read_fmt_status(w, rt::Format("(A500)"), {t}) == rt::IoStatus::ok) {}
+        rt::write_fmt(w, rt::Format("(A)"), {"n"});
+        rt::close(4);
+        EXPECT_EQ(slurp("nolf.txt"), "r1\r\nr2\r\nn\r\n") << form;
+    }
 }
 
 TEST_F(Units, SameFileOnOneOrTwoUnits) {

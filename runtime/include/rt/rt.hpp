@@ -14,7 +14,8 @@
 //   missing file is created empty (its folder must exist), an existing one is
 //   kept; the first write after the open or after reads cuts the file at the
 //   current position, so open-then-close leaves a file unchanged and a file
-//   read to its end and then written is appended to. Opening another file on a
+//   read to its end and then written is appended to (a last record that had
+//   no end is given one first). Opening another file on a
 //   unit closes the old one; re-opening the same file keeps its position; a
 //   file re-opened after close() starts at its first record. A unit used
 //   without open() (or after close()) writes to / reads from "fort.<n>" in the
@@ -99,6 +100,7 @@
 //     cannot write: file is read-only | <system error text>
 //     cannot read: <system error text>
 //     a <kind> cannot be written with an <X> field   (item/layout mismatch)
+//     layout "<layout>" has items left but no field to repeat for them
 //   Everything written so far (files and console) is flushed first.
 //
 // Pause and keyboard
@@ -172,6 +174,8 @@ class Unit;
 Unit& open(int unit, std::string_view name);  // status unknown
 // Like open(), but the file is emptied at once (a result file that must not
 // keep an earlier run's records even when this run writes nothing to it).
+// A file that another unit holds open is never emptied: that is a run-time
+// failure, so an input named like a result file survives.
 Unit& open_replace(int unit, std::string_view name);
 void close(int unit);                          // keep; no effect when not connected
 Unit& unit(int n);                             // connected unit, or its default file
