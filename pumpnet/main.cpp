@@ -1,0 +1,47 @@
+// Pumpnet: unsteady flow in a channel network with partly dry sections, side
+// weirs, culverts and pumping stations, as one run or as a sequence of runs
+// over the pieces of long boundary series.
+#include "routines.hpp"
+#include "run.hpp"
+
+using namespace pumpnet;
+
+int main() {
+    rt::init("Pumpnet");
+    Config c;
+    Tables& t = tables();
+    read_configuration(c);
+    if (c.multi) {
+        for (int i = 1; i <= c.nsim; ++i) {
+            const auto si = static_cast<std::size_t>(i);
+            c.cases[si] = rt::digits(i, 2);
+            c.nrun = DISCR(c.s, c.cases[si], c.x[si], &c.values[si], &c.long_layout[si]);
+        }
+    } else {
+        c.nrun = 1;
+    }
+    for (c.isim = 1; c.isim <= c.nrun; ++c.isim) {
+        READ(c, t);
+        rt::close(kConfigUnit);
+        for (t.n = 1; t.n <= t.nsteps; ++t.n) {
+            CMC(t, 1, 2);
+            LUDCMP(t);
+            CARVAR(t, 1, 2);
+            const std::string failure = step_failure(t, t.n);
+            if (!failure.empty()) {
+                // Keep what was computed up to the last good time level; no
+                // restart is written from a broken state.
+                t.nsteps = t.n;
+                STAMPA(c, t);
+                rt::stop_with_message(failure);
+            }
+        }
+        STAMPA(c, t);
+        RISTAMPA(c, t);
+        rt::close(kListingUnit);
+        rt::close(7);
+        rt::close(1);
+    }
+    if (c.compare) SF(c, t);
+    rt::stop(0);
+}

@@ -1,0 +1,166 @@
+// The data set's options, the last steps of the input: section refinement,
+// the output reaches, and channel splitting.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "run.hpp"
+
+namespace pumpnet {
+
+namespace {
+std::string str(long v) { return std::to_string(v); }
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+}  // namespace
+
+// Every reach between two sections becomes pieces of length DX (the rest of
+// the reach is dropped), with values interpolated linearly. Section 1, the
+// first section of every channel after the main trunk and reaches shorter
+// than DX are not interpolated. A section that is replaced by several new
+// ones is renumbered to the last of them, the one that carries its values,
+// in the last-section, print-section and sump-section tables alike.
+void refine_sections(Tables& t, std::string_view file) {
+    const int nt = t.nt;
+    std::vector<int> exempt{1, t.last[at(t.ntronco)] + 1};
+    for (int i = 3; i <= t.nr - t.ntronco + 2; ++i) exempt.push_back(t.last[at(i + t.ntronco - 2)] + 1);
+
+    std::vector<std::array<double, 8>> fresh(at(kMaxSections) + 1, std::array<double, 8>{});
+    std::vector<int> renumbered(at(nt) + 1, 0);
+    int next = 1;  // next new section
+    for (int i = 1; i <= nt; ++i) {
+        const auto& b = t.sec[at(i)];
+        if (!(b[kLength] >= 0.0))
+            refuse(file, "section " + str(i) + " has a negative reach length; it cannot be refined");
+        const double pieces = std::trunc(b[kLength] / t.dx);
+        if (next - 1 + std::max(pieces, 1.0) > kMaxSections)
+            refuse(file, "refinement with DX would make more than " + str(kMaxSections) + " sections");
+        const int np = static_cast<int>(pieces);
+        const bool is_exempt = np == 0 || std::find(exempt.begin(), exempt.end(), i) != exempt.end();
+        const int count = std::max(np, 1);
+        if (is_exempt) {
+            for (int j = 0; j < count; ++j) {
+                auto& s = fresh[at(next + j)];
+                for (int k = kWidth; k <= kCrest; ++k) s[at(k)] = b[at(k)];
+                s[kLength] = np == 0 ? 0.0 : t.dx;
+            }
+        } else {
+            for (int j = 1; j <= np; ++j) {
+                const auto& before = fresh[at(next + j - 2)];
+                auto& s = fresh[at(next + j - 1)];
+                for (int k = kWidth; k <= kCrest; ++k)
+                    s[at(k)] = before[at(k)] + (b[at(k)] - before[at(k)]) / static_cast<double>(np - j + 1);
+                s[kLength] = t.dx;
+            }
+        }
+        renumbered[at(i)] = next + count - 1;
+        next += count;
+    }
+    const int new_nt = next - 1;
+    for (int i = 1; i <= kMaxSections; ++i) t.sec[at(i)] = fresh[at(i)];
+    for (int r = 1; r <= t.nr; ++r) t.last[at(r)] = renumbered[at(t.last[at(r)])];
+    for (int p = 1; p <= t.nstampa; ++p) t.print[at(p)] = renumbered[at(t.print[at(p)])];
+    if (t.pump_flag != 0)
+        for (int k = 1; k <= t.ns; ++k) t.station[at(k)].sump = renumbered[at(t.station[at(k)].sump)];
+    t.nt = new_nt;
+    // Every section starts from the state of section 1.
+    for (int i = 2; i <= new_nt; ++i) {
+        t.H(1, i) = t.H(1, i - 1);
+        t.Q(1, i) = t.Q(1, i - 1);
+    }
+}
+
+// Reach 1 is the main trunk; every node with a third channel adds the reach
+// that ends at that channel's last section.
+void build_output_reaches(Tables& t, std::string_view file) {
+    t.w[1] = 1.0;
+    t.w[2] = t.last[at(t.ntronco)];
+    t.nw = 3;
+    for (int k = 1; k <= t.nj; ++k) {
+        const int c3 = t.inc[at(k)][kC3];
+        if (c3 == 0) continue;
+        if (t.nw - 2 == kMaxReaches)
+            refuse(file, "the network has more than " + str(kMaxReaches) + " output reaches (trunk and side channels)");
+        t.w[at(t.nw)] = t.last[at(c3)];
+        ++t.nw;
+    }
+}
+
+// Every channel is cut in two at its middle section. This works for a main
+// trunk of channels 1..NTRONCO joined in order at nodes 1..NJ, with at most
+// one side channel, numbered last, whose last section joins one of those
+// nodes; other networks are refused rather than given a wrong node table.
+void split_channels(Tables& t, std::string_view file) {
+    const int c0 = t.nr;
+    const std::string why = "channel splitting needs ";
+    if (2 * c0 > std::min(kMaxChannels, kMaxUnknowns / 4))
+        refuse(file, "channel splitting would make " + str(2 * c0) + " channels, more than the limit " +
+                         str(std::min(kMaxChannels, kMaxUnknowns / 4)));
+    if (t.pump_flag != 0 && t.ns > 0) refuse(file, why + "a network without pumping stations");
+    for (int c = 1; c <= c0; ++c) {
+        if (t.ctype[at(c)] != 0 && t.ctype[at(c)] != 3)
+            refuse(file, why + "channels of type 0 or 3; channel " + str(c) + " has type " + str(t.ctype[at(c)]));
+        if (t.last[at(c)] - t.last[at(c - 1)] < 2)
+            refuse(file, why + "at least two sections per channel; channel " + str(c) + " has one");
+    }
+    int side = 0;
+    for (int k = 1; k <= t.nj; ++k) {
+        const auto& n = t.inc[at(k)];
+        const bool trunk = n[kC1] == k && n[kC2] == k + 1 && n[kF1] == 0 && n[kF2] == 1;
+        const bool third_ok = n[kC3] == 0 || (n[kC3] == c0 && n[kF3] == 0);
+        if (!trunk || !third_ok)
+            refuse(file, why + "node k to join the last section of trunk channel k to the first of channel k+1 "
+                               "(and at most the last channel's last section); node " + str(k) + " does not");
+        if (n[kC3] != 0) ++side;
+    }
+    if (side > 1) refuse(file, why + "at most one side channel; the network has " + str(side));
+    if (t.nj != t.ntronco - 1 || c0 != t.ntronco + side)
+        refuse(file, why + "NTRONCO trunk channels, NTRONCO-1 nodes and at most one side channel");
+
+    const int nj = t.nj + c0;
+    t.nj = nj;
+    t.ntronco = 2 * t.ntronco;
+    t.nr = 2 * c0;
+    t.range[2] = t.nr;
+
+    std::array<int, kMaxChannels + 1> last{};
+    std::array<int, kMaxChannels + 1> type{};
+    std::vector<std::array<int, 7>> rows(at(kMaxNodes) + 1, std::array<int, 7>{});
+    std::vector<bool> reserved(at(kMaxNodes) + 2, false);
+    for (int c = 1; c <= c0; ++c) {
+        const int e = t.last[at(c)];
+        const int p = t.last[at(c - 1)];
+        last[at(2 * c - 1)] = (p + e) / 2;
+        last[at(2 * c)] = e;
+        type[at(2 * c - 1)] = type[at(2 * c)] = t.ctype[at(c)];  // both halves keep the channel's type
+        const auto& old = t.inc[at(c)];
+        if (c <= nj - c0 && old[kC3] != 0) {
+            rows[at(2 * c)] = {0, 2 * old[kC1], 2 * old[kC1] + 1, 2 * old[kC3], 0, 1, 0};
+            reserved[at(2 * c)] = true;
+        }
+    }
+    int ii = 1;
+    int kn = 1;
+    while (kn <= nj) {
+        rows[at(kn)] = {0, ii, ii + 1, 0, 0, 1, 0};
+        if (reserved[at(kn + 1)]) {
+            kn += 2;
+            ii += 2;
+        } else {
+            ++kn;
+            ++ii;
+        }
+        if (kn == t.ntronco) ++ii;
+    }
+    for (int c = 1; c <= kMaxChannels; ++c) {
+        t.last[at(c)] = last[at(c)];
+        t.ctype[at(c)] = type[at(c)];
+    }
+    for (int k = 1; k <= kMaxNodes; ++k) t.inc[at(k)] = rows[at(k)];
+    for (int b = 1; b <= t.nbc; ++b) {
+        auto& bc = t.bc[at(b)];
+        bc[kBcChannel] = bc[kBcEnd] == 0 ? 2 * bc[kBcChannel] : 2 * bc[kBcChannel] - 1;
+    }
+}
+
+}  // namespace pumpnet

@@ -1,0 +1,95 @@
+// The numerical routines of the pumping-station network model: wet-dry
+// section functions, transfer coefficients, assembly, solution, state update,
+// pumping stations and culverts. All work in double precision on the
+// program's tables; most literal constants are single-precision values
+// widened to double, as the model has always used them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tables.hpp"
+
+namespace pumpnet {
+
+// ------------------------------------------------------------ wet-dry section
+
+// The three wet-dry functions of one section (amplitude a > 0).
+struct WetDryFunctions {
+    double wet_fraction;      // part of the bed under water, 1.1053e-05 .. 1
+    double conveyance;        // conveyance depth to the power 5/3 (m^(5/3))
+    double equivalent_depth;  // water volume per unit bed area (m)
+};
+WetDryFunctions PSIPHI(double level, double bed, double amplitude);
+
+// Trapezoid of bottom width b and side slope m (horizontal per vertical) at depth y.
+struct AreaRadius {
+    double area;    // m2
+    double radius;  // hydraulic radius (m)
+};
+AreaRadius AR(double depth, double width, double side_slope);
+
+// ------------------------------------------------------ transfer coefficients
+
+// Means of one segment handed from CF to CFF.
+struct SegmentMeans {
+    double area;
+    double radius;
+    double wet_fraction;
+    double conveyance;
+};
+
+void CZ(Tables& t, int i);                                   // identity at section i
+void CF(Tables& t, int i, int n);                            // segment i-1..i from time level n
+void CFF(Tables& t, int i, int n, const SegmentMeans& mean);  // local map and composition
+void COEFF(Tables& t, int s, int e, int n);                  // channel types 0, 3, 4
+void COEFF3(Tables& t, int s, int e, int n);                 // channel type 1
+
+// ------------------------------------------------------- stations and culverts
+
+// Pumping stations on time level t.n: boundary kinds and values of step n,
+// imposed states and pump states.
+void IDROV(Tables& t);
+
+// Limiting relative length function of culvert flow types 5 and 6.
+double TYPE5O6(double ratio, double relative_length, double bed_slope);
+
+// What one culvert evaluation found, before the boundary is written.
+struct CulvertFlow {
+    int type = 0;              // flow type 1..6 in force when the discharge settled
+    bool unclassified = false; // no test held: computed as type 1
+    double discharge = 0.0;    // signed, capped by the upstream discharge (m3/s)
+};
+// Culvert law on sections i1..i2 at time level n; changes nothing, but
+// stops the run when its iterations or its search do not end.
+CulvertFlow culvert_flow(const Tables& t, int i1, int i2, int n, int channel);
+// Culvert of channel j: sets boundary j's value for step t.n, reports a change
+// of flow type on the console, and returns the discharge.
+double CULVERTS(Tables& t, int i1, int i2, int j);
+
+// ------------------------------------------------------ assembly and solution
+
+// Checks of the channel arrangement that the pass-through elements and the
+// culverts need, beyond the reader's own (made after refinement and
+// splitting): the message that must stop the run, or an empty text.
+std::string check_network_for_steps(const Tables& t);
+
+// System of step t.n for the channels of range entries first..last.
+void CMC(Tables& t, int first_entry, int last_entry);
+// Writes the system as it stands to the unit's file (the matrix dump).
+void write_system(const Tables& t, int unit);
+
+// Crout factorisation with implicit pivoting of A (order t.neq), then LUBKSB.
+void LUDCMP(Tables& t);
+void LUBKSB(Tables& t);
+// The same, knowing that row i of the factors holds zeros before column
+// lead[i] and after column trail[i].
+void LUBKSB(Tables& t, const std::vector<int>& lead, const std::vector<int>& trail);
+
+// Time level n+1 from the solution, the interior sections and the imposed states.
+void CARVAR(Tables& t, int first_entry, int last_entry);
+// After step n: the message that stops the stepping when a level or discharge
+// of time level n+1 is not a finite number, or an empty text.
+std::string step_failure(const Tables& t, int n);
+
+}  // namespace pumpnet

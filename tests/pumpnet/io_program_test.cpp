@@ -1,0 +1,273 @@
+// The whole program on the example folder: a single run, a sequence of runs
+// over the pieces of a full series, and the stops on bad input.
+#include <string>
+#include <vector>
+
+#include "io_support.hpp"
+
+using namespace iotest;
+
+namespace {
+
+std::string end_record() { return "-9999   -9999    -9999    -9999"; }
+
+// A full series in the hydrograph layout (records 5 and 7 equal), one value
+// per raw interval.
+std::string full_series(int values, double first, double step) {
+    std::string s = crlf({"", "serie", "", "", "-----", "t a b q", "-----", "", "", "m3/s", "", ""});
+    for (int i = 0; i < values; ++i) {
+        const double q = first + step * i;
+        s += std::to_string(i) + " 0.0 0.0 " + std::to_string(q) + "\r\n";
+    }
+    return s + end_record() + "\r\n";
+}
+
+// The example's multi-run configuration, made fast: runs of at most `steps`
+// steps over a full series of `values` one-minute values.
+void make_multi(const Folder& f, int steps, int values) {
+    f.copy("multi/Configurazione.CFG", "temp/Configurazione.CFG");
+    f.copy("multi/NOMEDAT.TXT", "temp/NOMEDAT.TXT");
+    f.copy("multi/DEMO.DAT", "DATI/DEMO.DAT");
+    f.copy("multi/marea01.out", "RIS/DEMO/marea01.out");
+    f.copy("multi/marea02.out", "RIS/DEMO/marea02.out");
+    f.write("temp/Configurazione.CFG", crlf({"'DEMO'", "1", "T T", "60.0", std::to_string(steps)}));
+    f.write("contorno/DEMO/E/01.out", full_series(values, 0.5, 0.0001));
+}
+
+}  // namespace
+
+TEST(IoProgram, SingleRunWritesEveryResultInItsLayout) {
+    Folder f;
+    f.write("DATI/DEMO.DAT", "kept\r\n");
+    const Result r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // Listing: the run summary with the configuration's step count.
+    const auto ris = records(f.read("RIS/DEMO/DEMO.RIS"));
+    ASSERT_GT(ris.size(), 20u);
+    EXPECT_EQ(ris[0], " ");
+    EXPECT_EQ(ris[10], "      NUMERO DI CANALI=  4");
+    EXPECT_EQ(ris[14], "      NUMERO DI ITERAZIONI=   180");
+    EXPECT_EQ(ris[17], "      INTERVALLO DI TEMPO DI CALCOLO=  60.00000");
+    EXPECT_EQ(ris[21], "       NUMERO COMPLESSIVO DI SEZIONI =        15");
+
+    // Reach files: one record per time level 1..NSTEPS, E9.3 and a blank.
+    for (const char* ext : {".PRT", ".LIV", ".FRD"}) {
+        const auto rec = records(f.read(std::string("RIS/DEMO/DEMO_can1") + ext));
+        ASSERT_EQ(rec.size(), 180u) << ext;
+        EXPECT_EQ(rec[0].size(), 100u) << ext;  // the trunk: sections 1..10
+    }
+    EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can1.PRT"))[0],
+              "0.500E+00 0.500E+00 0.500E+00 0.500E+00 0.500E+00 0.500E+00 0.500E+00 0.500E+00 0.500E+00 0.500E+00 ");
+    // Cumulative distance along the trunk, from section 1.
+    const std::vector<std::string> ext = {"0.000E+00 ", "0.500E+02 ", "0.100E+03 ", "0.150E+03 ", "0.200E+03 ",
+                                          "0.250E+03 ", "0.270E+03 ", "0.290E+03 ", "0.290E+03 ", "0.300E+03 "};
+    EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can1.EXT")), ext);
+
+    // Section series: title, print sections, interval, one row per 10 steps.
+    const auto sez = records(f.read("RIS/DEMO/Sezioni.SEZ"));
+    ASSERT_EQ(sez.size(), 3u + 18u + 1u);
+    EXPECT_EQ(sez[0], " Stampa delle Portate e Livelli per le sezioni:");
+    EXPECT_EQ(sez[1], "           1          10          14");
+    EXPECT_EQ(sez[2], "Intervallo temporale (s):   600.000");
+    EXPECT_EQ(sez[3].substr(0, 18), "         10.0000  ");
+    EXPECT_EQ(sez[20].substr(0, 18), "        180.0000  ");
+    EXPECT_EQ(sez[3].size(), 7u * 18u);
+    EXPECT_EQ(sez.back(), "-9999     -9999     -9999    -9999");
+
+    // Comparison: header, then a row every 10 pairs of the one run.
+    const auto cfg = records(f.read("RIS/DEMO/DEMO.cfg"));
+    ASSERT_EQ(cfg.size(), 2u + 18u);
+    EXPECT_EQ(cfg[0], " Sezione Terminale");
+    EXPECT_EQ(cfg[1], " Tempo(min)  Qmis(m^3/s)  Qsim(m^3/s) ");
+    EXPECT_EQ(cfg[2].substr(0, 12), "          10");
+    EXPECT_EQ(cfg[2].size(), 12u + 2u + 8u + 2u + 8u);
+    EXPECT_EQ(cfg.back().substr(0, 12), "         180");
+
+    // A single run leaves the restart data set as it was.
+    EXPECT_EQ(f.read("DATI/DEMO.DAT"), "kept\r\n");
+}
+
+TEST(IoProgram, NamesLongerThan30CharactersAreCutAsLongAsTheyStayApart) {
+    Folder f;
+    f.edit("temp/Configurazione.CFG", "'DEMO'", "'LAGUNA205'");
+    std::filesystem::rename(f.dir() / "contorno/DEMO", f.dir() / "contorno/LAGUNA205");
+    const Result r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    // "RIS\LAGUNA205\LAGUNA205_can1.PRT" needs 32 characters.
+    for (const char* name : {"_can1.P", "_can1.L", "_can1.F", "_can1.E"})
+        EXPECT_TRUE(f.exists(std::string("RIS/LAGUNA205/LAGUNA205") + name)) << name;
+    EXPECT_TRUE(f.exists("RIS/LAGUNA205/LAGUNA205.RIS"));
+}
+
+TEST(IoProgram, SingleRunCreatesAMissingRestartFileEmptyAndNeedsItsFolder) {
+    Folder f;
+    std::filesystem::remove(f.dir() / "DATI/DEMO.DAT");
+    ASSERT_EQ(f.run().status, 0);
+    EXPECT_TRUE(f.exists("DATI/DEMO.DAT"));
+    EXPECT_EQ(f.read("DATI/DEMO.DAT"), "");
+
+    Folder g;
+    std::filesystem::remove_all(g.dir() / "DATI");
+    const Result r = g.run();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("DATI"), std::string::npos) << r.err;
+}
+
+TEST(IoProgram, MultiRunCutsTheSeriesIntoPiecesAndChainsTheRuns) {
+    Folder f;
+    make_multi(f, 25, 9015);  // two pieces: 9000 and 15 values
+    const Result r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // Pieces in the layout the per-run reader reads, minute index over the whole series.
+    const auto p1 = records(f.read("contorno/DEMO/0101.out"));
+    ASSERT_EQ(p1.size(), 12u + 9000u + 2u);
+    EXPECT_EQ(p1[1], std::string("serie") + std::string(75, ' '));
+    EXPECT_EQ(p1[0], "");
+    EXPECT_EQ(p1[12], "           1           0           0  0.500000000000000     ");
+    EXPECT_EQ(p1[12 + 9000], " " + end_record());
+    EXPECT_EQ(p1.back(), "   60.0000000000000     ");
+    const auto p2 = records(f.read("contorno/DEMO/0102.out"));
+    ASSERT_EQ(p2.size(), 12u + 15u + 2u);
+    EXPECT_EQ(p2[12].substr(0, 12), "        9001");
+
+    // Run 1 takes the configuration's 25 steps, run 2 the 15 values of its piece.
+    EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can101.PRT")).size(), 25u);
+    EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can102.LIV")).size(), 15u);
+    EXPECT_FALSE(f.exists("RIS/DEMO/DEMO_can1.PRT"));
+
+    // The section series gathers both runs; its time goes on across them.
+    const auto sez = records(f.read("RIS/DEMO/Sezioni.SEZ"));
+    ASSERT_EQ(sez.size(), 3u + 2u + 1u + 1u + 1u);
+    EXPECT_EQ(sez[3].substr(0, 16), "         10.0000");
+    EXPECT_EQ(sez[4].substr(0, 16), "         20.0000");
+    EXPECT_EQ(sez[5], "-9999     -9999     -9999    -9999");
+    EXPECT_EQ(sez[6].substr(0, 16), "         30.0000");
+
+    // The comparison counts pairs over both runs.
+    const auto cfg = records(f.read("RIS/DEMO/DEMO.cfg"));
+    ASSERT_EQ(cfg.size(), 2u + 4u);
+    EXPECT_EQ(cfg[4].substr(0, 12), "          30");
+    EXPECT_EQ(cfg[5].substr(0, 12), "          40");
+
+    // The restart data set holds the last run's network and final state, and
+    // says so, so that it reads back as the next run's data set.
+    const auto dat = records(f.read("DATI/DEMO.DAT"));
+    ASSERT_GT(dat.size(), 30u);
+    EXPECT_EQ(dat[0], "   4    2    4    3   15    0    3    1    1    1 ");
+    EXPECT_EQ(dat[1], " F  F    60.000  600.000    0.050 ");
+    EXPECT_EQ(dat[2], "  10.000 ");
+    EXPECT_EQ(dat[5], "  0.00  5.00  1.50  0.45  0.00  0.00  0.00");
+}
+
+TEST(IoProgram, MultiRunWithoutSeriesMakesNoRunAndAnEmptyComparison) {
+    Folder f;
+    f.write("temp/Configurazione.CFG", crlf({"'DEMO'", "0", "T T", "", "10"}));
+    const Result r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(records(f.read("RIS/DEMO/DEMO.cfg")).size(), 2u);
+    EXPECT_FALSE(f.exists("RIS/DEMO/Sezioni.SEZ"));
+}
+
+struct BadInput {
+    const char* name;
+    const char* file;
+    const char* from;
+    const char* to;
+    int status;
+    const char* message;
+};
+
+void PrintTo(const BadInput& b, std::ostream* os) { *os << b.name; }
+
+class IoStops : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(IoStops, WithAOneLineMessage) {
+    const BadInput& c = GetParam();
+    Folder f;
+    if (std::string(c.file) == "multi") {
+        make_multi(f, 5, 100);
+        f.edit("DATI/DEMO.DAT", c.from, c.to);
+    } else {
+        f.edit(c.file, c.from, c.to);
+    }
+    const Result r = f.run();
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IoStops,
+    ::testing::Values(
+        BadInput{"ScenarioWithSlash", "temp/Configurazione.CFG", "'DEMO'", "'DE/MO'", 1, "contains \"/\""},
+        BadInput{"ScenarioWithDots", "temp/Configurazione.CFG", "'DEMO'", "'..'", 1, "contains \"..\""},
+        BadInput{"BlankScenario", "temp/Configurazione.CFG", "'DEMO'", "' '", 1, "is blank"},
+        BadInput{"ScenarioTooLong", "temp/Configurazione.CFG", "'DEMO'", "'LAGUNA2005'", 1,
+                 "two files would both be named \"RIS\\LAGUNA2005\\LAGUNA2005_can1\""},
+        BadInput{"TooManySeries", "temp/Configurazione.CFG", "\r\n1\r\n", "\r\n21\r\n", 1,
+                 "NSIM = 21 exceeds the limit 20"},
+        BadInput{"ConfigurationEndsEarly", "temp/Configurazione.CFG", "F T\r\n600.0\r\n180\r\n", "F T\r\n", 2,
+                 "end of file"},
+        BadInput{"TooManyChannels", "reti/demo.dat", "4 2 4 3", "251 2 4 3", 1,
+                 "number of channels NR = 251 exceeds the limit 250"},
+        BadInput{"LastSectionsNotIncreasing", "reti/demo.dat", "6 8 10 15", "6 5 10 15", 1,
+                 "last section of channel 2 = 5 is below 7"},
+        BadInput{"UnknownChannelType", "reti/demo.dat", "3 4 1 0", "3 4 2 0", 1, "channel 3 has the type 2"},
+        BadInput{"NodeNamesNoChannel", "reti/demo.dat", "2 3 0 0 1 0", "2 9 0 0 1 0", 1,
+                 "node 2: second channel = 9 exceeds the limit 4"},
+        BadInput{"SystemNotSquare", "reti/demo.dat", "2 3 0 0 1 0", "2 3 4 0 1 0", 1,
+                 "gives 17 equations"},
+        BadInput{"PrintSectionOutside", "reti/demo.dat", "1 10 14", "1 10 16", 1,
+                 "print section 3 = 16 exceeds the limit 15"},
+        BadInput{"StationSumpOutside", "reti/demo.dat", "2 14 4 0.5", "2 1 4 0.5", 1,
+                 "pumping station 1: sump section = 1 is below 2"},
+        BadInput{"TooManyPumps", "reti/demo.dat", "2 14 4 0.5", "10 14 4 0.5", 1,
+                 "pump count = 10 exceeds the limit 9"},
+        BadInput{"NoIrregularity", "reti/demo.dat", "600.0 0.05", "600.0 0.0", 1, "irregularity amplitude"},
+        BadInput{"SeriesShorterThanTheRun", "temp/Configurazione.CFG", "\r\n180\r\n", "\r\n250\r\n", 1,
+                 "holds 200 values; the run needs 250"},
+        BadInput{"TooManySteps", "temp/Configurazione.CFG", "\r\n180\r\n", "\r\n90000\r\n", 1,
+                 "number of time steps = 90000 exceeds the limit 89999"},
+        BadInput{"FileFedBoundaryWithoutSeries", "multi", "4 1 1 0 0\r\n0.25", "4 1 1 1 0\r\n0.25", 1,
+                 "boundary condition 3: fed by a file, but the configuration has 1 full series"},
+        BadInput{"PieceOfTheOtherLayout", "multi", "1 1 1 1 0", "1 1 1 1 1", 1,
+                 "its layout 1 is not that of full series 01"}),
+    [](const ::testing::TestParamInfo<BadInput>& i) { return std::string(i.param.name); });
+
+TEST(IoProgram, LabelledSeriesIsReadToItsEndRecordAndADateLabelStops) {
+    std::string s = crlf({"serie", "etichettata", "di prova"});
+    for (int n = 1; n <= 185; ++n) s += std::to_string(n) + " 0.75\r\n";
+    s += "-9999 -9999 -9999 -9999\r\n";
+    {
+        Folder f;
+        f.edit("reti/demo.dat", "1 1 1 1 0", "1 1 1 1 1");
+        f.write("contorno/DEMO/01.out", s);
+        const Result r = f.run();
+        ASSERT_EQ(r.status, 0) << r.err;
+        // Every data record is echoed; the first trunk discharge after step 1 is the series value.
+        const std::string ris = f.read("RIS/DEMO/DEMO.RIS");
+        EXPECT_NE(ris.find("         185  0.750000000000000     \r\n"), std::string::npos);
+        EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can1.PRT"))[1].substr(0, 10), "0.750E+00 ");
+    }
+    {
+        Folder f;
+        f.edit("reti/demo.dat", "1 1 1 1 0", "1 1 1 1 1");
+        f.write("contorno/DEMO/01.out", crlf({"a", "b", "c", "01/03/2005 0.75"}));
+        const Result r = f.run();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("record 4 holds no value for boundary condition 1"), std::string::npos) << r.err;
+    }
+}
+
+TEST(IoProgram, AStateThatIsNotANumberStopsTheRunAfterWritingWhatWasGood) {
+    Folder f;
+    f.edit("reti/demo.dat", "1.40 1.38 1.36", "1.40 NaN 1.36");
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
+    // Time level 1 was good; level 2 was not and is not written.
+    EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can1.PRT")).size(), 1u);
+    EXPECT_EQ(records(f.read("RIS/DEMO/Sezioni.SEZ")).back(), "-9999     -9999     -9999    -9999");
+}
