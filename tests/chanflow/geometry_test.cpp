@@ -1,17 +1,14 @@
 // Section geometry, the steady backwater profile and the crest relation.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "routines.hpp"
 #include "rt/rt.hpp"
 #include "support.hpp"
+#include "support/workdir.hpp"
 
 namespace {
 
@@ -72,16 +69,11 @@ TEST(Perm, DischargeFallsUpstreamByInflows) {
 
 // What the routine writes to the report, captured in a scratch file.
 std::string report_of(const std::function<void()>& write) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("chanflow_report_" + std::to_string(::getpid()) + ".RIS");
-    rt::open(chanflow::kReportUnit, file.string());
+    const testsupport::Workdir dir;
+    rt::open(chanflow::kReportUnit, (dir / "report.RIS").string());
     write();
     rt::close(chanflow::kReportUnit);
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::filesystem::remove(file);
-    return ss.str();
+    return dir.read("report.RIS");
 }
 
 std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }

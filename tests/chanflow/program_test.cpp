@@ -1,68 +1,25 @@
 // Whole runs of the chanflow program on copies of small working folders,
 // with standard input closed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "read.hpp"
+#include "support/workdir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string err;
+using testsupport::crlf;
+using Result = testsupport::RunResult;
+
+// A fresh copy of a working folder in which chanflow runs.
+struct Folder : testsupport::Workdir {
+    using Workdir::Workdir;
+    Result run() const { return Workdir::run(CHANFLOW_BIN); }
 };
-
-class Folder {
-public:
-    explicit Folder(const std::string& fixture) {
-        static int count = 0;
-        dir_ = fs::temp_directory_path() /
-               ("chanflow_test_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-        fs::remove_all(dir_);
-        fs::copy(fixture, dir_, fs::copy_options::recursive);
-    }
-    ~Folder() { fs::remove_all(dir_); }
-    void write(const std::string& rel, const std::string& text) const {
-        std::ofstream(dir_ / rel, std::ios::binary) << text;
-    }
-    std::string read(const std::string& rel) const {
-        std::ifstream in(dir_ / rel, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    bool exists(const std::string& rel) const { return fs::exists(dir_ / rel); }
-    std::string path(const std::string& rel) const { return (dir_ / rel).string(); }
-    // Replaces the first occurrence of a text in a file.
-    void edit(const std::string& rel, const std::string& from, const std::string& to) const {
-        std::string s = read(rel);
-        const auto k = s.find(from);
-        ASSERT_NE(k, std::string::npos) << from;
-        write(rel, s.replace(k, from.size(), to));
-    }
-    Result run() const {
-        const std::string cmd = "cd '" + dir_.string() + "' && '" CHANFLOW_BIN "' </dev/null >stdout.txt 2>stderr.txt";
-        const int rc = std::system(cmd.c_str());
-        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read("stderr.txt")};
-    }
-
-private:
-    fs::path dir_;
-};
-
-std::string crlf(std::initializer_list<std::string> lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
 
 std::size_t count(const std::string& s, const std::string& what) {
     std::size_t n = 0;

@@ -1,25 +1,16 @@
 // The time tables and plot series, written through the run-time to files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "routines.hpp"
 #include "rt/rt.hpp"
 #include "support.hpp"
+#include "support/workdir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Writes the tables of print sections `print` with the given time step and
 // time-column width; returns the report and the plot file.
@@ -34,15 +25,12 @@ std::pair<std::string, std::string> tables(float dt, int width, std::vector<int>
     net.nprint = static_cast<int>(print.size());
     print.insert(print.begin(), 0);
     net.print = print;
-    const fs::path dir = fs::temp_directory_path() / ("chanflow_stampa_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testsupport::Workdir dir;
     rt::open(chanflow::kReportUnit, (dir / "t.RIS").string());
     rt::open(chanflow::kPlotUnit, (dir / "t.PLO").string());
     chanflow::STAMPA(net, levels, width);
     rt::close(chanflow::kReportUnit);
-    auto out = std::make_pair(slurp(dir / "t.RIS"), slurp(dir / "t.PLO"));
-    fs::remove_all(dir);
-    return out;
+    return std::make_pair(dir.read("t.RIS"), dir.read("t.PLO"));
 }
 
 TEST(Stampa, TableLayoutAndMinutesOfNinetySeconds) {

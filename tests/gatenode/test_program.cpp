@@ -8,69 +8,44 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "input.hpp"
+#include "support/workdir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-void replace_once(const fs::path& p, const std::string& from, const std::string& to) {
-    std::string text = slurp(p);
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    put(p, text);
-}
+using testsupport::read_file;
+using testsupport::replace_once;
+using testsupport::write_file;
 
 const fs::path kSub = fs::path("temp") / "AcqueEsterne";
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
+struct RunResult : testsupport::RunResult {
+    testsupport::Workdir work;
     fs::path dir;
     fs::path file(const std::string& ext) const { return dir / kSub / ("Millbrookton" + ext); }
 };
 
 // Copies `fixture` to a fresh folder, lets `edit` change it, and runs the program there.
 RunResult run_copy(const fs::path& fixture, const std::function<void(const fs::path&)>& edit = {}) {
-    static int count = 0;
-    RunResult r;
-    r.dir = fs::temp_directory_path() / ("gatenode_run_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-    fs::remove_all(r.dir);
-    fs::copy(fixture, r.dir, fs::copy_options::recursive);
+    RunResult r{{}, testsupport::Workdir(fixture), {}};
+    r.dir = r.work.path();
     if (edit) edit(r.dir);
-    const std::string cmd = "cd '" + r.dir.string() + "' && timeout 60 '" GATENODE_BIN "' </dev/null >stdout.txt 2>stderr.txt";
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(r.dir / "stdout.txt");
-    r.err = slurp(r.dir / "stderr.txt");
+    static_cast<testsupport::RunResult&>(r) = r.work.run(GATENODE_BIN);
     return r;
 }
 
 // Plot file: per print section its (level, discharge, time) per time level.
 std::map<int, std::vector<std::array<double, 3>>> read_plot(const fs::path& p) {
-    std::istringstream in(slurp(p));
+    std::istringstream in(read_file(p));
     std::map<int, std::vector<std::array<double, 3>>> plot;
     int sections = 0;
     in >> sections;
@@ -90,7 +65,7 @@ std::map<int, std::vector<std::array<double, 3>>> read_plot(const fs::path& p) {
 // Structure log rows (the five 11-character fields), title lines left out.
 std::vector<std::array<double, 5>> read_log(const fs::path& p, std::vector<std::string>* titles = nullptr) {
     std::vector<std::array<double, 5>> rows;
-    std::istringstream in(slurp(p));
+    std::istringstream in(read_file(p));
     std::string line;
     while (std::getline(in, line)) {
         EXPECT_TRUE(!line.empty() && line.back() == '\r');
@@ -127,7 +102,7 @@ TEST(ExampleRun, StructureLogFollowsTheLawsAndTheirDischargesReachTheBoundaries)
     const RunResult r = run_copy(kExample);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(slurp(r.file(".ALT")), "          72\r\n");  // the step-count file's 72, not the data set's 48
+    EXPECT_EQ(read_file(r.file(".ALT")), "          72\r\n");  // the step-count file's 72, not the data set's 48
 
     std::vector<std::string> titles;
     const auto log = read_log(r.file(".SIL"), &titles);
@@ -173,13 +148,12 @@ TEST(ExampleRun, StructureLogFollowsTheLawsAndTheirDischargesReachTheBoundaries)
         const double qw = dw > 1.3f ? 0.42 * 1.0 * std::pow(static_cast<double>(dw) - 1.3, 1.5) * 4.429447174072266 : 0.0;
         EXPECT_NEAR(plot[21][k][1], -qw, 2e-5);
     }
-    fs::remove_all(r.dir);
 }
 
 TEST(ExampleRun, ReportEchoesTheStructuresAndUsesTheWiderColumns) {
     const RunResult r = run_copy(kExample);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string ris = slurp(r.file(".RIS"));
+    const std::string ris = read_file(r.file(".RIS"));
     EXPECT_NE(ris.find(" Caratteristiche sfioratore\r\n"
                        "  0.420000000000000        1.00000000000000        1.30000000000000     \r\n"
                        "          21           3\r\n"
@@ -195,19 +169,18 @@ TEST(ExampleRun, ReportEchoesTheStructuresAndUsesTheWiderColumns) {
               std::string::npos);
     // Last row of a time table: 5 h 60 min at DT 300 s, hours and minutes in I5.
     EXPECT_NE(ris.find("          6      0\r\n"), std::string::npos);
-    fs::remove_all(r.dir);
 }
 
 TEST(FixtureRun, StageRuleOnAStructureBoundaryWinsWhileTheLogKeepsTheStructure) {
     const RunResult r = run_copy(kTwoChannels, [](const fs::path& d) {
-        put(d / kSub / "Millbrookton.SIL", "stale record of an earlier run\r\n");
+        write_file(d / kSub / "Millbrookton.SIL", "stale record of an earlier run\r\n");
     });
     ASSERT_EQ(r.status, 0) << r.err;
     // Console echo of the stage rule: stages, control section, boundary, base threshold; then each stage.
     EXPECT_EQ(r.out,
               "           1           4           1  -10.00000    \n"
               "  -5.000000       1.500000    \n");
-    EXPECT_EQ(slurp(r.file(".ALT")), "           6\r\n");
+    EXPECT_EQ(read_file(r.file(".ALT")), "           6\r\n");
 
     std::vector<std::string> titles;
     const auto log = read_log(r.file(".SIL"), &titles);
@@ -231,11 +204,10 @@ TEST(FixtureRun, StageRuleOnAStructureBoundaryWinsWhileTheLogKeepsTheStructure) 
         ASSERT_GT(dp, 0.5f);
         EXPECT_NEAR(plot[5][k][1], -orifice(0.6, 0.5, dp), 2e-5);
     }
-    const std::string ris = slurp(r.file(".RIS"));
+    const std::string ris = read_file(r.file(".RIS"));
     EXPECT_NE(ris.find(" Caratteristiche sfioratore\r\n"), std::string::npos);  // record present, weir off
     EXPECT_NE(ris.find("           2           1\r\n   7.50000000000000        8.50000000000000     \r\n"),
               std::string::npos);
-    fs::remove_all(r.dir);
 }
 
 TEST(FixtureRun, NegativeClampedGateDepthStopsWithTheTablesUpToThatStep) {
@@ -249,7 +221,6 @@ TEST(FixtureRun, NegativeClampedGateDepthStopsWithTheTablesUpToThatStep) {
     auto plot = read_plot(r.file(".PLO"));
     EXPECT_EQ(plot[1].size(), 1u);
     EXPECT_TRUE(read_log(r.file(".SIL")).empty());
-    fs::remove_all(r.dir);
 }
 
 TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
@@ -278,7 +249,7 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
         {"gate at section 1", [&](const fs::path& d) { replace_once(d / dat, "0.61 0.8 26 4", "0.61 0.8 1 4"); }, 1,
          "sluice gate section 1 is outside 2 .. 32"},
         {"too many steps",
-         [&](const fs::path& d) { put(d / kSub / "contorno" / "passitemp.txt", "15000\r\n"); }, 1,
+         [&](const fs::path& d) { write_file(d / kSub / "contorno" / "passitemp.txt", "15000\r\n"); }, 1,
          "number of steps = 15000 exceeds the limit 14999"},
         {"too many channels", [&](const fs::path& d) { replace_once(d / dat, "7 3 5 4 48", "26 3 5 4 48"); }, 1,
          "number of channels NR = 26 exceeds the limit 25"},
@@ -286,9 +257,9 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
          1, "last section of channel 7 = 101 exceeds the limit 100"},
         {"opening file missing", [&](const fs::path& d) { fs::remove(d / par); }, 2,
          "unit 11, file \"temp/AcqueEsterne/Millbrookton.PAR\""},
-        {"opening file without a data record", [&](const fs::path& d) { put(d / par, "a\r\nb\r\nc\r\n"); }, 2,
+        {"opening file without a data record", [&](const fs::path& d) { write_file(d / par, "a\r\nb\r\nc\r\n"); }, 2,
          "end of file"},
-        {"opening label with a slash", [&](const fs::path& d) { put(d / par, "a\r\nb\r\nc\r\n01/03/2005 0.8\r\n"); },
+        {"opening label with a slash", [&](const fs::path& d) { write_file(d / par, "a\r\nb\r\nc\r\n01/03/2005 0.8\r\n"); },
          1, "no value after the label"},
     };
     for (const Case& c : cases) {
@@ -297,8 +268,7 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        fs::remove_all(r.dir);
-    }
+        }
 }
 
 TEST(FileNames, StemExtensionsAndTwoDigitSeriesNumbers) {

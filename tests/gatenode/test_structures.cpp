@@ -4,15 +4,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "rt/rt.hpp"
 #include "structures.hpp"
+#include "support/workdir.hpp"
 
 namespace fs = std::filesystem;
 using namespace gatenode;
@@ -332,31 +329,10 @@ TEST(CheckStructuresDeathTest, RefusesRecordsThatReachOutsideTheTables) {
 
 // ---------------------------------------------------------------- reading
 
-namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        // Short: the program holds names in 80 characters.
-        path = fs::temp_directory_path() / ("gn" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
-}  // namespace
-
 TEST(ReadStructures, SwitchesOffSkipRecordsAndOnlyTheFirstOpeningIsUsed) {
-    TempDir dir;
-    const std::string stem = (dir.path / "Net").string();
+    // Short: the program holds names in 80 characters.
+    const testsupport::Workdir dir;
+    const std::string stem = (dir.path() / "Net").string();
     // weir off with its record absent (2), gate record without simulation, clamped gate off (2), plain gate on
     dir.write("Net.DAT",
               "0 2 0 1 2 1\r\n"
@@ -385,7 +361,7 @@ TEST(ReadStructures, SwitchesOffSkipRecordsAndOnlyTheFirstOpeningIsUsed) {
         EXPECT_EQ(st.plain.opening[static_cast<std::size_t>(n)], 1.25);
     }
     EXPECT_EQ(st.sluice.opening[4], 0.0);  // copied for the run's steps only
-    EXPECT_FALSE(fs::exists(dir.path / "Net.SIM"));  // the clamped gate is off: its file is not opened
+    EXPECT_FALSE(fs::exists(dir.path() / "Net.SIM"));  // the clamped gate is off: its file is not opened
     EXPECT_EQ(dir.read("Net.RIS"),
               " Caratteristiche paratoia\r\n"
               "  0.600000000000000        2.50000000000000               17           4\r\n"

@@ -2,20 +2,18 @@
 // merge.
 #include "metfield.hpp"
 
-#include "files.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
+
+#include "support/workdir.hpp"
 
 using namespace metfield;
 namespace fs = std::filesystem;
-using metfield_test::records;
-using metfield_test::slurp;
+using testsupport::read_file;
+using testsupport::records;
 
 namespace {
 
@@ -31,13 +29,6 @@ ZoneGrid small_grid()
     g.nsb = 3;
     g.code = {1, 2, 2, 2, 0, 1};  // first record: the row farthest from the origin
     return g;
-}
-
-fs::path scratch(const std::string& name)
-{
-    const fs::path dir = fs::temp_directory_path() / ("metfield_grid_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / name;
 }
 
 }  // namespace
@@ -66,6 +57,7 @@ TEST(Grid, ZoneMeansAverageTheCellsOfEachCode)
 
 TEST(Grid, FileHeaderAndRowsOf851Values)
 {
+    const testsupport::Workdir dir;
     for (int ncol : {2, 851, 852}) {
         ZoneGrid g = small_grid();
         g.ncol = ncol;
@@ -73,10 +65,10 @@ TEST(Grid, FileHeaderAndRowsOf851Values)
         g.code.assign(std::size_t(2 * ncol), 1);
         std::vector<float> grid(std::size_t(2 * ncol));
         for (int k = 0; k < 2 * ncol; ++k) grid[k] = float(k) * 0.125f;
-        const fs::path path = scratch("grid.txt");
+        const fs::path path = dir / "grid.txt";
         std::string buffer;
         write_grid_file(41, path.string(), g, grid, buffer);
-        const std::vector<std::string> rec = records(slurp(path));
+        const std::vector<std::string> rec = records(read_file(path));
         const std::size_t per_row = ncol <= 851 ? 1 : 2;
         ASSERT_EQ(rec.size(), 3 + 2 * per_row) << ncol;
         EXPECT_EQ(rec[0], "lagunaov");
@@ -89,7 +81,6 @@ TEST(Grid, FileHeaderAndRowsOf851Values)
             EXPECT_EQ(rec[5].substr(0, 10), rt::edit::F(852 * 0.125, 10, 2));
         }
     }
-    fs::remove_all(scratch("").parent_path());
 }
 
 TEST(Grid, FileNames)

@@ -1,73 +1,37 @@
 // Whole runs of metfield in fresh copies of small working folders, with
 // standard input closed.
-#include "files.hpp"
-
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/workdir.hpp"
+
 namespace fs = std::filesystem;
-using metfield_test::records;
-using metfield_test::slurp;
+using testsupport::records;
+using testsupport::read_file;
 
 namespace {
 
-void spit(const fs::path& p, const std::vector<std::string>& recs)
-{
-    std::ofstream f(p, std::ios::binary);
-    for (const std::string& r : recs) f << r << "\r\n";
-}
+void spit(const fs::path& p, const std::vector<std::string>& recs) { testsupport::write_file(p, testsupport::crlf(recs)); }
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = testsupport::RunResult;
 
-class Folder {
-public:
-    explicit Folder(const std::string& fixture)
-    {
-        static int serial = 0;
-        dir_ = fs::temp_directory_path() /
-               ("metfield_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-        fs::remove_all(dir_);
-        fs::copy(fixture, dir_, fs::copy_options::recursive);
-    }
-    ~Folder() { fs::remove_all(dir_); }
-    fs::path operator/(const std::string& p) const { return dir_ / p; }
-    Outcome run() const
-    {
-        // A run that hangs fails its test instead of stalling the suite.
-        const std::string cmd = "cd '" + dir_.string() + "' && timeout 60 '" METFIELD_BIN "' </dev/null >stdout.log 2>stderr.log";
-        Outcome r;
-        const int s = std::system(cmd.c_str());
-        r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-        r.out = slurp(dir_ / "stdout.log");
-        r.err = slurp(dir_ / "stderr.log");
-        fs::remove(dir_ / "stdout.log");
-        fs::remove(dir_ / "stderr.log");
-        return r;
-    }
+// A fresh copy of a working folder in which metfield runs.
+struct Folder : testsupport::Workdir {
+    using Workdir::Workdir;
+    Outcome run() const { return Workdir::run(METFIELD_BIN); }
+    // The files a run left in a folder, the folder's placeholder aside.
     std::vector<std::string> files(const std::string& sub) const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_ / sub))
-            if (e.is_regular_file() && e.path().filename() != ".gitkeep") names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
+        for (const std::string& name : testsupport::listing(path(sub)))
+            if (name != ".gitkeep" && fs::is_regular_file(path(sub) / name)) names.push_back(name);
         return names;
     }
-
-private:
-    fs::path dir_;
 };
 
 const std::string kDaily = METFIELD_FIXTURES "/daily";
@@ -89,16 +53,16 @@ TEST(Program, DailyFirstRunWritesGridsAndSeriesInDateListOrder)
     EXPECT_EQ(f.files("Output_Kriging"),
               (std::vector<std::string>{"02-gen-05-Tmin.txt", "03-gen-05-Tmin.txt", "04-gen-05-Tmin.txt"}));
 
-    const std::vector<std::string> g = records(slurp(f / "Output_Kriging/02-gen-05-Tmin.txt"));
+    const std::vector<std::string> g = records(read_file(f / "Output_Kriging/02-gen-05-Tmin.txt"));
     ASSERT_EQ(g.size(), 6u);
     EXPECT_EQ(g[0], "prova   ");
     EXPECT_EQ(g[1], "          0.          0.       2000.");
     EXPECT_EQ(g[2], "     3     4");
     for (int row = 3; row < 6; ++row) EXPECT_EQ(g[row], "      7.25      7.25      7.25      7.25");  // one station
-    EXPECT_EQ(records(slurp(f / "Output_Kriging/04-gen-05-Tmin.txt"))[3], "      0.00      0.00      0.00      0.00");  // negative
+    EXPECT_EQ(records(read_file(f / "Output_Kriging/04-gen-05-Tmin.txt"))[3], "      0.00      0.00      0.00      0.00");  // negative
 
     for (const char* zone : {kHinter, kVododa}) {
-        const std::vector<std::string> z = records(slurp(f / zone));
+        const std::vector<std::string> z = records(read_file(f / zone));
         ASSERT_EQ(z.size(), 6u) << zone;
         EXPECT_EQ(z[0], "           4");
         EXPECT_EQ(z[1], kDailyHead);
@@ -108,7 +72,7 @@ TEST(Program, DailyFirstRunWritesGridsAndSeriesInDateListOrder)
         EXPECT_EQ(z[4], "02-gen-05     86400             7.25       1");
         EXPECT_EQ(z[5], "04-gen-05     86400             0.00       1");
     }
-    const std::vector<std::string> v = records(slurp(f / "temp/staz/Variogramma-Tmin.txt"));
+    const std::vector<std::string> v = records(read_file(f / "temp/staz/Variogramma-Tmin.txt"));
     ASSERT_EQ(v.size(), 6u + 151u);
     EXPECT_EQ(v[0].substr(0, 24), " Varianza stimata       ");
     EXPECT_EQ(v[2].substr(0, 24), " Scala Integrale        ");
@@ -121,13 +85,13 @@ TEST(Program, SecondRunMergesAndTheOldValueWins)
 {
     Folder f(kDaily);
     ASSERT_EQ(f.run().status, 0);
-    const std::string first_hinter = slurp(f / kHinter);
+    const std::string first_hinter = read_file(f / kHinter);
     const std::vector<std::string> before = records(first_hinter);
     spit(f / "temp/staz/Tmin.dat", {"Temperatura minima", "4 2 -99", "1.0 1.0 1.0 1.0", "9.5 9.5 9.5 9.5"});
     spit(f / "temp/Date.txt", {"", "", "05-gen-05, 02-gen-05"});
     const Outcome r = f.run();
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> z = records(slurp(f / kHinter));
+    const std::vector<std::string> z = records(read_file(f / kHinter));
     ASSERT_EQ(z.size(), 7u);
     EXPECT_EQ(z[0], "           5");
     EXPECT_EQ(z[1], kDailyHead);
@@ -149,7 +113,7 @@ TEST(Program, LargeZoneCountGivesTheSameResults)
     ASSERT_EQ(small.run().status, 0);
     const Outcome r = large.run();
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* zone : {kHinter, kVododa}) EXPECT_EQ(slurp(large / zone), slurp(small / zone)) << zone;
+    for (const char* zone : {kHinter, kVododa}) EXPECT_EQ(read_file(large / zone), read_file(small / zone)) << zone;
 }
 
 // Only the date and value of an earlier record are read: its step length and
@@ -159,7 +123,7 @@ TEST(Program, EarlierRecordsGetTheStepLengthAndQualityOfTheRun)
     Folder f(kDaily);
     spit(f / kHinter, {"           2", "anything", "31-dic-04   3600   5.5   7", "05-gen-05,1,12.345"});
     ASSERT_EQ(f.run().status, 0);
-    const std::vector<std::string> z = records(slurp(f / kHinter));
+    const std::vector<std::string> z = records(read_file(f / kHinter));
     ASSERT_EQ(z.size(), 8u);
     EXPECT_EQ(z[0], "           6");
     EXPECT_EQ(z[1], kDailyHead);
@@ -174,11 +138,11 @@ TEST(Program, RainSeriesCarryHoursAndStepLength)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(f.files("Output_Kriging"), (std::vector<std::string>{"01-gen-05_ore00-pio.txt", "01-gen-05_ore07-pio.txt",
                                                                     "31-dic-04_ore23-pio.txt"}));
-    EXPECT_EQ(records(slurp(f / "Output_Kriging/31-dic-04_ore23-pio.txt"))[3],
+    EXPECT_EQ(records(read_file(f / "Output_Kriging/31-dic-04_ore23-pio.txt"))[3],
               "      0.00      0.00      0.00      0.00");
     EXPECT_EQ(f.files("Risultatimodello/Output_Kriging"),
               (std::vector<std::string>{"Hinterlandarea-piogge.txt", "Vododa-piogge.txt"}));
-    const std::vector<std::string> z = records(slurp(f / "Risultatimodello/Output_Kriging/Vododa-piogge.txt"));
+    const std::vector<std::string> z = records(read_file(f / "Risultatimodello/Output_Kriging/Vododa-piogge.txt"));
     ASSERT_EQ(z.size(), 5u);
     EXPECT_EQ(z[1], "Data    Ora    Passo(s)                         Pioggia (mm)     Qualit\xE0");
     EXPECT_EQ(z[2], "31-dic-04    23:00:00       3600           0.00       1");
@@ -189,7 +153,7 @@ TEST(Program, RainSeriesCarryHoursAndStepLength)
     spit(f / "temp/staz/pio.dat", {"Pioggia", "3 2 -1", "4 4 4", "5 5 5"});
     spit(f / "temp/Date.txt", {"", "", "", "", "01-gen-05 03", "01-gen-05 07"});
     ASSERT_EQ(f.run().status, 0);
-    const std::vector<std::string> m = records(slurp(f / "Risultatimodello/Output_Kriging/Vododa-piogge.txt"));
+    const std::vector<std::string> m = records(read_file(f / "Risultatimodello/Output_Kriging/Vododa-piogge.txt"));
     ASSERT_EQ(m.size(), 6u);
     EXPECT_EQ(m[0], "           4");
     EXPECT_EQ(m[4], "01-gen-05    03:00:00       3600           4.00       1");
@@ -248,10 +212,10 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
          "no cell of zone 2 (Vododa)"},
         {"value that is not a number", kDaily,
          [](const Folder& f) {
-             std::string s = slurp(f / "temp/staz/Tmin.dat");
+             std::string s = read_file(f / "temp/staz/Tmin.dat");
              const auto k = s.find('\n', s.find('\n', s.find('\n') + 1) + 1);  // start of the second step
              s.insert(k + 1, "NaN ");
-             std::ofstream(f / "temp/staz/Tmin.dat", std::ios::binary) << s;
+             testsupport::write_file(f / "temp/staz/Tmin.dat", s);
          },
          1, "is not a number in file"},
         {"no stations", kDaily, [](const Folder& f) { spit(f / "temp/staz/Stazioni-meteo.dat", {"0"}); }, 1,
@@ -311,12 +275,12 @@ TEST(Program, BadEarlierSeriesLeavesTheHistoryIntact)
         Folder f(kDaily);
         spit(f / kHinter, {"           1", "head", "01-gen-05     86400   1.00    1"});
         spit(f / kVododa, c.vododa);
-        const std::string hinter = slurp(f / kHinter), vododa = slurp(f / kVododa);
+        const std::string hinter = read_file(f / kHinter), vododa = read_file(f / kVododa);
         const Outcome r = f.run();
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
-        EXPECT_EQ(slurp(f / kHinter), hinter) << c.what;
-        EXPECT_EQ(slurp(f / kVododa), vododa) << c.what;
+        EXPECT_EQ(read_file(f / kHinter), hinter) << c.what;
+        EXPECT_EQ(read_file(f / kVododa), vododa) << c.what;
         EXPECT_TRUE(f.files("Output_Kriging").empty()) << c.what;
         EXPECT_FALSE(fs::exists(f / "temp/staz/Variogramma-Tmin.txt")) << c.what;
     }
@@ -340,7 +304,7 @@ TEST(Program, EveryDailyVariableHasItsFilesAndTitle)
         EXPECT_TRUE(fs::exists(f / (std::string("Output_Kriging/02-gen-05-") + v.word + ".txt"))) << v.word;
         EXPECT_TRUE(fs::exists(f / (std::string("temp/staz/Variogramma-") + v.word + ".txt"))) << v.word;
         const std::vector<std::string> z =
-            records(slurp(f / (std::string("Risultatimodello/Output_Kriging/Vododa-") + v.word + ".txt")));
+            records(read_file(f / (std::string("Risultatimodello/Output_Kriging/Vododa-") + v.word + ".txt")));
         ASSERT_GE(z.size(), 2u) << v.word;
         const std::string title = v.title;
         EXPECT_EQ(z[1], "Data    Passo(s)  " + std::string(2 + 23 - title.size(), ' ') + title + "     Qualit\xE0")
@@ -356,7 +320,7 @@ TEST(Program, StationsOnGridPointsComeBackAtTheirCells)
     Folder f(kDaily);
     spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1000 1000 0", "B 6000 0 0", "C 0 6000 0", "D 4000 3000 0"});
     ASSERT_EQ(f.run().status, 0);
-    const std::vector<std::string> g = records(slurp(f / "Output_Kriging/03-gen-05-Tmin.txt"));
+    const std::vector<std::string> g = records(read_file(f / "Output_Kriging/03-gen-05-Tmin.txt"));
     ASSERT_EQ(g.size(), 6u);
     EXPECT_EQ(g[3].substr(0, 10), "      1.50");   // C: y = 6000, x = 0
     EXPECT_EQ(g[4].substr(20, 10), "      4.00");  // D: y = 3000, x = 4000
@@ -383,8 +347,8 @@ TEST(Program, NoStepForTheVariogramWarnsAndUsesTheDefaultFit)
     const Outcome r = f.run();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, " Attenzione: nessun passo utile per il variogramma; scala integrale 100500 m, varianza 1.0\n");
-    const std::vector<std::string> v = records(slurp(f / "temp/staz/Variogramma-Tmin.txt"));
+    const std::vector<std::string> v = records(read_file(f / "temp/staz/Variogramma-Tmin.txt"));
     EXPECT_EQ(v[0], " Varianza stimata          1.00000000000000     ");
     EXPECT_EQ(v[2], " Scala Integrale           100500.000000000     ");
-    EXPECT_EQ(records(slurp(f / kVododa))[2], "01-gen-05     86400             0.00       1");
+    EXPECT_EQ(records(read_file(f / kVododa))[2], "01-gen-05     86400             0.00       1");
 }

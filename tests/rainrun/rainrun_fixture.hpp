@@ -1,58 +1,48 @@
-// Helpers of the Rainrun3 tests: scratch working folders, the example basin,
-// running the program and reading what it wrote.
+// Helpers of the Rainrun3 tests: the example basin, running the program and
+// reading what it wrote, over the shared scratch folders.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/workdir.hpp"
+
 namespace rainrun_test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class Scratch {
-public:
-    Scratch();
-    ~Scratch();
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
+// A fresh empty folder under the system's temporary folder, removed at the end.
+using Scratch = testsupport::Workdir;
 // Makes the scratch folder the working folder for the scope (the run-time
 // resolves names against it).
-class InFolder {
-public:
-    explicit InFolder(const fs::path& p);
-    ~InFolder();
-
-private:
-    fs::path old_;
-};
+using InFolder = testsupport::InFolder;
+using testsupport::read_file;
+using testsupport::RunResult;
+using testsupport::write_file;
 
 // Copies the example working folder into `dir`.
-void copy_example(const fs::path& dir);
-
-struct RunResult {
-    int status = -1;
-    std::string out;  // stdout
-    std::string err;  // stderr
-};
+inline void copy_example(const fs::path& dir) { testsupport::copy_into(fs::path(SOURCE_DIR) / "examples" / "rainrun", dir); }
 
 // Runs rainrun3 in `dir` with stdin from `input` (a file path; /dev/null when empty).
-RunResult run_program(const fs::path& dir, const std::string& input = {});
+inline RunResult run_program(const fs::path& dir, const std::string& input = {}) {
+    testsupport::RunOptions o;
+    o.cwd = dir;
+    o.input_file = input;
+    return testsupport::run(RAINRUN_BIN, o);
+}
 
-std::string read_file(const fs::path& p);
-void write_file(const fs::path& p, const std::string& bytes);
 // Records of a file without their CR LF ends.
-std::vector<std::string> records(const fs::path& p);
-// Replaces record n (1-based) of a CR LF file.
-void replace_record(const fs::path& p, int n, const std::string& text);
+inline std::vector<std::string> records(const fs::path& p) { return testsupport::records(read_file(p)); }
 // Writes records with CR LF ends.
-void write_records(const fs::path& p, const std::vector<std::string>& recs);
+inline void write_records(const fs::path& p, const std::vector<std::string>& recs) {
+    write_file(p, testsupport::crlf(recs));
+}
+// Replaces record n (1-based) of a CR LF file.
+inline void replace_record(const fs::path& p, int n, const std::string& text) {
+    auto recs = records(p);
+    recs.at(static_cast<std::size_t>(n - 1)) = text;
+    write_records(p, recs);
+}
 
 }  // namespace rainrun_test

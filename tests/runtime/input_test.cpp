@@ -11,13 +11,13 @@
 
 namespace {
 
-using rtt::spit;
+using rtt::write_file;
 
 class Input : public rtt::ScratchTest {
 protected:
     rt::Unit& file(const std::string& bytes) {
         rt::close(5);  // re-opening the same file would keep its position
-        spit("in.txt", bytes);
+        write_file("in.txt", bytes);
         return rt::open(5, "in.txt");
     }
 };

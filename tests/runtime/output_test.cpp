@@ -8,7 +8,7 @@
 
 namespace {
 
-using rtt::slurp;
+using rtt::read_file;
 
 class Output : public rtt::ScratchTest {};
 
@@ -103,7 +103,7 @@ TEST_F(Output, WriteFmtEndsRecordsWithCrLf) {
     std::array<double, 3> d{1.0, 2.0, 3.0};
     rt::write_fmt(u, rt::Format("(3F4.1)"), {std::span<const double>(d)});
     rt::close(6);
-    EXPECT_EQ(slurp("out.txt"), "abc\r\n 5\r\n 1.0 2.0 3.0\r\n");
+    EXPECT_EQ(read_file("out.txt"), "abc\r\n 5\r\n 1.0 2.0 3.0\r\n");
 }
 
 TEST_F(Output, FreeFormRecords) {
@@ -141,7 +141,7 @@ TEST_F(Output, FreeFormRecords) {
         " T F\r\n"
         " " + std::string(85, 'x') + "\r\n"
         "           1\r\n";
-    EXPECT_EQ(slurp("list.txt"), want);
+    EXPECT_EQ(read_file("list.txt"), want);
 }
 
 TEST_F(Output, MismatchedItemEndsTheRun) {

@@ -6,7 +6,7 @@
 namespace {
 
 using rtt::run_probe;
-using rtt::slurp;
+using rtt::read_file;
 
 class Process : public rtt::ScratchTest {};
 
@@ -65,8 +65,8 @@ TEST_F(Process, KeyboardPrompt) {
 }
 
 TEST_F(Process, RunTimeFailures) {
-    rtt::spit("bad.dat", "1\r\n0.00\r\n");
-    rtt::spit("bad2.dat", "0.00\r\n");
+    rtt::write_file("bad.dat", "1\r\n0.00\r\n");
+    rtt::write_file("bad2.dat", "0.00\r\n");
     struct Case {
         const char* id;
         std::string file, err;
@@ -84,10 +84,10 @@ TEST_F(Process, RunTimeFailures) {
         EXPECT_EQ(r.err, c.err) << c.id;
         // P7: what was written before the failure is kept.
         EXPECT_EQ(r.out, " console before the failure\n") << c.id;
-        EXPECT_EQ(slurp("report.txt"), " written before the failure\r\n") << c.id;
+        EXPECT_EQ(read_file("report.txt"), " written before the failure\r\n") << c.id;
     }
     EXPECT_TRUE(rtt::exists("x.dat"));
-    EXPECT_EQ(slurp("x.dat"), "");
+    EXPECT_EQ(read_file("x.dat"), "");
     EXPECT_FALSE(rtt::exists("missing"));
     // The default file of a unit read without an open.
     auto r = run_probe({"read-default"}, "", true);
@@ -112,7 +112,7 @@ TEST_F(Process, ExitStatuses) {
     EXPECT_EQ(r.out + r.err, "");  // a stop writes no text
     r = run_probe({"return"}, "", true);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(slurp("kept.txt"), " kept\r\n");
+    EXPECT_EQ(read_file("kept.txt"), " kept\r\n");
 }
 
 }  // namespace

@@ -9,27 +9,27 @@
 namespace {
 
 using rtt::exists;
-using rtt::slurp;
-using rtt::spit;
+using rtt::read_file;
+using rtt::write_file;
 
 class Units : public rtt::ScratchTest {};
 class Names : public rtt::ScratchTest {};
 
 TEST_F(Units, OpenCreatesButOnlyAWriteReplaces) {
-    spit("old.txt", "old\r\nold\r\n");
+    write_file("old.txt", "old\r\nold\r\n");
     rt::open(1, "old.txt");  // U3
     rt::close(1);
-    EXPECT_EQ(slurp("old.txt"), "old\r\nold\r\n");
+    EXPECT_EQ(read_file("old.txt"), "old\r\nold\r\n");
     rt::write(rt::open(1, "old.txt"), "a");
     rt::close(1);
-    EXPECT_EQ(slurp("old.txt"), " a\r\n");
+    EXPECT_EQ(read_file("old.txt"), " a\r\n");
     rt::open(2, "new.txt");
     rt::close(2);
     EXPECT_TRUE(exists("new.txt"));
-    EXPECT_EQ(slurp("new.txt"), "");
+    EXPECT_EQ(read_file("new.txt"), "");
     // Re-opened after a close, a file starts at its first record again.
     int i = 0;
-    spit("n.txt", "1\r\n2\r\n");
+    write_file("n.txt", "1\r\n2\r\n");
     rt::read(rt::open(3, "n.txt"), i);
     rt::close(3);
     rt::read(rt::open(3, "n.txt"), i);
@@ -38,40 +38,40 @@ TEST_F(Units, OpenCreatesButOnlyAWriteReplaces) {
 
 TEST_F(Units, OpenReplaceEmptiesAtOnce) {
     ASSERT_EQ(mkdir("temp", 0777), 0);
-    spit("temp/Run-CN.SIL", "old\r\n");
+    write_file("temp/Run-CN.SIL", "old\r\n");
     rt::open_replace(6, "TEMP/run-cn.sil");
     rt::close(6);
-    EXPECT_EQ(slurp("temp/Run-CN.SIL"), "");
+    EXPECT_EQ(read_file("temp/Run-CN.SIL"), "");
     rt::write(rt::open_replace(6, "temp/new.txt"), 1);
     rt::close(6);
-    EXPECT_EQ(slurp("temp/new.txt"), "           1\r\n");
+    EXPECT_EQ(read_file("temp/new.txt"), "           1\r\n");
     // A file another unit is reading is never emptied, whatever its spelling.
-    spit("temp/Dati.dat", "1 2\r\n");
+    write_file("temp/Dati.dat", "1 2\r\n");
     rt::open(5, "temp/dati.dat");
     EXPECT_EXIT(rt::open_replace(6, "TEMP/DATI.DAT"), ::testing::ExitedWithCode(2),
                 "cannot replace file: it is the file open on unit 5; unit 6");
-    EXPECT_EQ(slurp("temp/Dati.dat"), "1 2\r\n");
+    EXPECT_EQ(read_file("temp/Dati.dat"), "1 2\r\n");
     rt::close(5);
 }
 
 TEST_F(Units, WriteAfterReadingCutsAtThePosition) {
-    spit("two.txt", "r1\r\nr2\r\n");  // U4
+    write_file("two.txt", "r1\r\nr2\r\n");  // U4
     rt::Unit& u = rt::open(4, "two.txt");
     std::string rec;
     while (rt::read_list_status(u, {}) != rt::IoStatus::end_of_file) {}
     rt::write_fmt(u, rt::Format("(A)"), {"n"});
     rt::close(4);
-    EXPECT_EQ(slurp("two.txt"), "r1\r\nr2\r\nn\r\n");
+    EXPECT_EQ(read_file("two.txt"), "r1\r\nr2\r\nn\r\n");
     // After one record read, a write replaces the rest.
-    spit("three.txt", "r1\r\nr2\r\nr3\r\n");
+    write_file("three.txt", "r1\r\nr2\r\nr3\r\n");
     rt::Unit& v = rt::open(4, "three.txt");
     rt::skip_record(v);
     rt::write_fmt(v, rt::Format("(A)"), {"x"});
     rt::close(4);
-    EXPECT_EQ(slurp("three.txt"), "r1\r\nx\r\n");
+    EXPECT_EQ(read_file("three.txt"), "r1\r\nx\r\n");
     // A last record without its end gets one before the appended record.
     for (const char* form : {"list", "A500"}) {
-        spit("nolf.txt", "r1\r\nr2");
+        write_file("nolf.txt", "r1\r\nr2");
         rt::Unit& w = rt::open(4, "nolf.txt");
         rt::Text<500> t;
         if (std::string(form) == "list")
@@ -80,7 +80,7 @@ TEST_F(Units, WriteAfterReadingCutsAtThePosition) {
             while (rt::read_fmt_status(w, rt::Format("(A500)"), {t}) == rt::IoStatus::ok) {}
         rt::write_fmt(w, rt::Format("(A)"), {"n"});
         rt::close(4);
-        EXPECT_EQ(slurp("nolf.txt"), "r1\r\nr2\r\nn\r\n") << form;
+        EXPECT_EQ(read_file("nolf.txt"), "r1\r\nr2\r\nn\r\n") << form;
     }
 }
 
@@ -92,11 +92,11 @@ TEST_F(Units, SameFileOnOneOrTwoUnits) {
     rt::open(10, "r\\s.sez");
     rt::write_fmt(u, a, {"B"});
     rt::close(10);
-    EXPECT_EQ(slurp("R/S.SEZ"), "A\r\nB\r\n");
+    EXPECT_EQ(read_file("R/S.SEZ"), "A\r\nB\r\n");
 
     rt::write_fmt(rt::open(2, "f1"), a, {"A"});  // U6: a new open closes the old file
     rt::open(2, "f2");
-    EXPECT_EQ(slurp("f1"), "A\r\n");
+    EXPECT_EQ(read_file("f1"), "A\r\n");
 
     rt::Unit& w = rt::open(2, "X");  // U7: written data is seen by a second unit
     for (const char* r : {"1", "2", "3"}) rt::write_fmt(w, a, {r});
@@ -110,7 +110,7 @@ TEST_F(Units, SameFileOnOneOrTwoUnits) {
 TEST_F(Units, DefaultFileOfAnUnopenedUnit) {
     rt::write_list(rt::unit(31), {"serbatoio:", 1});  // U8
     rt::close(31);
-    EXPECT_EQ(slurp("fort.31"), " serbatoio:           1\r\n");
+    EXPECT_EQ(read_file("fort.31"), " serbatoio:           1\r\n");
     EXPECT_EQ(rt::unit(31).name(), "fort.31");
     rt::close(7);  // U9
     rt::close(7);
@@ -119,12 +119,12 @@ TEST_F(Units, DefaultFileOfAnUnopenedUnit) {
     rt::open(8, "eight.txt");
     rt::write(u, 8);
     rt::close(8);
-    EXPECT_EQ(slurp("eight.txt"), "           8\r\n");
+    EXPECT_EQ(read_file("eight.txt"), "           8\r\n");
     EXPECT_EQ(u.number(), 8);
 }
 
 TEST_F(Units, ReadOnlyFilesCanBeRead) {
-    spit("in.txt", "5\r\n");  // U10
+    write_file("in.txt", "5\r\n");  // U10
     ASSERT_EQ(chmod("in.txt", 0444), 0);
     if (access("in.txt", W_OK) == 0) GTEST_SKIP() << "running as a user who may write anything";
     rt::Unit& u = rt::open(3, "in.txt");
@@ -141,16 +141,16 @@ TEST_F(Units, BigOutputIsComplete) {
     std::vector<double> v(10, 1.5);
     for (int i = 0; i < 20000; ++i) rt::write_fmt(u, f, {std::span<const double>(v)});
     rt::close(9);
-    EXPECT_EQ(slurp("big.txt").size(), 20000u * 102);
+    EXPECT_EQ(read_file("big.txt").size(), 20000u * 102);
 }
 
 TEST_F(Names, CaseAndSeparators) {
     ASSERT_EQ(mkdir("temp", 0777), 0);
-    spit("temp/NomeDat.txt", "1\r\n");
+    write_file("temp/NomeDat.txt", "1\r\n");
     rt::open(1, "TEMP\\NOMEDAT.TXT");  // N1
     rt::write(rt::unit(1), 2);
     rt::close(1);
-    EXPECT_EQ(slurp("temp/NomeDat.txt"), "           2\r\n");
+    EXPECT_EQ(read_file("temp/NomeDat.txt"), "           2\r\n");
     EXPECT_EQ(rtt::listing("temp"), std::vector<std::string>{"NomeDat.txt"});
 
     rt::open(2, "TEMP/passitemp.txt");  // N2
@@ -186,7 +186,7 @@ TEST_F(Names, FolderCreation) {
 TEST_F(Names, ExistsQuery) {
     ASSERT_EQ(mkdir("risultatimodello", 0777), 0);
     ASSERT_EQ(mkdir("risultatimodello/output_kriging", 0777), 0);
-    spit("risultatimodello/output_kriging/a.txt", "");
+    write_file("risultatimodello/output_kriging/a.txt", "");
     EXPECT_TRUE(rt::file_exists("RisultatiModello/OUTPUT_KRIGING/a.txt"));  // N5
     EXPECT_FALSE(rt::file_exists("RisultatiModello/OUTPUT_KRIGING"));       // a folder
     EXPECT_FALSE(rt::file_exists("RisultatiModello/OUTPUT_KRIGING/b.txt"));
@@ -197,8 +197,8 @@ TEST_F(Names, ExistsQuery) {
 }
 
 TEST_F(Names, AmbiguousCaseTakesExactThenSmallest) {
-    spit("a.txt", "lower\r\n");  // N6
-    spit("A.TXT", "upper\r\n");
+    write_file("a.txt", "lower\r\n");  // N6
+    write_file("A.TXT", "upper\r\n");
     rt::Text<10> t;
     rt::read(rt::open(1, "A.txt"), t);
     EXPECT_EQ(t.trimmed(), "upper");
@@ -209,7 +209,7 @@ TEST_F(Names, AmbiguousCaseTakesExactThenSmallest) {
 TEST_F(Names, OpenFailures) {
     ASSERT_EQ(mkdir("dir", 0777), 0);
     ASSERT_EQ(mkdir("temp", 0777), 0);
-    spit("temp/nomedat.txt", "");
+    write_file("temp/nomedat.txt", "");
     struct Case {
         std::string name, message;
     } cases[] = {
@@ -230,7 +230,7 @@ TEST_F(Names, OpenFailures) {
 TEST_F(Names, FolderExistsInAnyCase) {
     ASSERT_EQ(mkdir("Risultatimodello", 0777), 0);
     ASSERT_EQ(mkdir("Risultatimodello/Output_Kriging", 0777), 0);
-    spit("Risultatimodello/file.txt", "");
+    write_file("Risultatimodello/file.txt", "");
     struct Case {
         const char* name;
         bool folder;
@@ -250,7 +250,7 @@ TEST_F(Names, FolderExistsInAnyCase) {
 
 TEST_F(Names, RenameReplacesOrCreatesTheTarget) {
     ASSERT_EQ(mkdir("Out", 0777), 0);
-    spit("Out/Vododa-Tmax.txt", "old\r\n");
+    write_file("Out/Vododa-Tmax.txt", "old\r\n");
     rt::Format a("(A)");
     // The new file is still being written on a unit: the rename flushes and
     // closes it, and the old file's other spelling is the one replaced.
@@ -259,7 +259,7 @@ TEST_F(Names, RenameReplacesOrCreatesTheTarget) {
     rt::Unit& old = rt::open(8, "out/VODODA-TMAX.TXT");
     rt::rename_file("OUT/vododa-tmax.txt.new", "out/VODODA-TMAX.TXT");
     EXPECT_EQ(rtt::listing("Out"), std::vector<std::string>{"Vododa-Tmax.txt"});
-    EXPECT_EQ(slurp("Out/Vododa-Tmax.txt"), "new\r\n");
+    EXPECT_EQ(read_file("Out/Vododa-Tmax.txt"), "new\r\n");
     // Neither unit is left on a moved or replaced file.
     EXPECT_EQ(u.name(), "fort.7");
     EXPECT_EQ(old.name(), "fort.8");
@@ -268,20 +268,20 @@ TEST_F(Names, RenameReplacesOrCreatesTheTarget) {
     // another file is left as it is.
     rt::Unit& other = rt::open(9, "other.txt");
     rt::write_fmt(other, a, {"o"});
-    spit("Out/a.tmp", "a\r\n");
+    write_file("Out/a.tmp", "a\r\n");
     rt::rename_file("out/A.TMP", "OUT/Hinterland.txt");
     EXPECT_EQ(rtt::listing("Out"), (std::vector<std::string>{"Hinterland.txt", "Vododa-Tmax.txt"}));
-    EXPECT_EQ(slurp("Out/Hinterland.txt"), "a\r\n");
+    EXPECT_EQ(read_file("Out/Hinterland.txt"), "a\r\n");
     EXPECT_EQ(other.name(), "other.txt");
     rt::write_fmt(other, a, {"p"});
     rt::close(9);
-    EXPECT_EQ(slurp("other.txt"), "o\r\np\r\n");
+    EXPECT_EQ(read_file("other.txt"), "o\r\np\r\n");
 }
 
 TEST_F(Names, RenameFailures) {
     ASSERT_EQ(mkdir("out", 0777), 0);
     ASSERT_EQ(mkdir("out/sub", 0777), 0);
-    spit("out/a.new", "a\r\n");
+    write_file("out/a.new", "a\r\n");
     struct Case {
         std::string from, to, message;
     } cases[] = {
@@ -300,7 +300,7 @@ TEST_F(Names, RenameFailures) {
         EXPECT_EXIT(rt::rename_file(c.from, c.to), ::testing::ExitedWithCode(2),
                     "Program: run-time error: " + c.message)
             << c.from << " -> " << c.to;
-    EXPECT_EQ(slurp("out/a.new"), "a\r\n");
+    EXPECT_EQ(read_file("out/a.new"), "a\r\n");
     EXPECT_EQ(rtt::listing("out"), (std::vector<std::string>{"a.new", "sub"}));
 }
 
