@@ -38,6 +38,19 @@ std::string check_network_for_steps(const Tables& t) {
             return who + ": boundary condition " + std::to_string(r) + " must be a discharge condition on channel " +
                    std::to_string(r) + ", which receives the culvert discharge";
     }
+    // A station's inflow limit, its level balance and its boundary all refer
+    // to the sump only when the sump ends the channel of the station's number
+    // and the boundary of that number acts there.
+    if (t.pump_flag == 1) {
+        for (int k = 1; k <= t.ns; ++k) {
+            const PumpingStation& st = t.station[k];
+            const int c = st.boundary;
+            if (st.sump != t.last[c] || t.bc[c][kBcChannel] != c || t.bc[c][kBcEnd] != 0)
+                return "pumping station " + std::to_string(k) + ": its sump section " + std::to_string(st.sump) +
+                       " must be the last section (" + std::to_string(t.last[c]) + ") of " + channel_text(c) +
+                       ", where its boundary condition " + std::to_string(c) + " must act";
+        }
+    }
     return {};
 }
 

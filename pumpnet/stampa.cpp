@@ -28,7 +28,7 @@ void write_values(rt::Unit& u, const std::vector<double>& v) {
 double froude2(const Tables& t, int level, int i) {
     const double b = t.sec[at(i)][kWidth];
     const double area = (t.H(level, i) - t.sec[at(i)][kBed]) * b;
-    const double den = kG * area * area * area;
+    const double den = kG * (area * area * area);  // g times the cubed area
     if (den == 0.0) return 0.0;
     return t.Q(level, i) * t.Q(level, i) * b / den;
 }

@@ -221,10 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "gives 17 equations"},
         BadInput{"PrintSectionOutside", "reti/demo.dat", "1 10 14", "1 10 16", 1,
                  "print section 3 = 16 exceeds the limit 15"},
-        BadInput{"StationSumpOutside", "reti/demo.dat", "2 14 4 0.5", "2 1 4 0.5", 1,
+        BadInput{"StationSumpOutside", "reti/demo.dat", "2 15 4 0.5", "2 1 4 0.5", 1,
                  "pumping station 1: sump section = 1 is below 2"},
-        BadInput{"TooManyPumps", "reti/demo.dat", "2 14 4 0.5", "10 14 4 0.5", 1,
+        BadInput{"TooManyPumps", "reti/demo.dat", "2 15 4 0.5", "10 15 4 0.5", 1,
                  "pump count = 10 exceeds the limit 9"},
+        BadInput{"StationSumpBeforeItsChannelEnd", "reti/demo.dat", "2 15 4 0.5", "2 14 4 0.5", 1,
+                 "pumping station 1: its sump section 14 must be the last section (15) of channel 4"},
+        BadInput{"StationBoundaryAtTheChannelHead", "reti/demo.dat", "4 1 0 0 0\r\n0.0", "4 1 1 0 0\r\n0.0", 1,
+                 "where its boundary condition 4 must act"},
         BadInput{"NoIrregularity", "reti/demo.dat", "600.0 0.05", "600.0 0.0", 1, "irregularity amplitude"},
         BadInput{"SeriesShorterThanTheRun", "temp/Configurazione.CFG", "\r\n180\r\n", "\r\n250\r\n", 1,
                  "holds 200 values; the run needs 250"},
@@ -270,4 +274,36 @@ TEST(IoProgram, AStateThatIsNotANumberStopsTheRunAfterWritingWhatWasGood) {
     // Time level 1 was good; level 2 was not and is not written.
     EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can1.PRT")).size(), 1u);
     EXPECT_EQ(records(f.read("RIS/DEMO/Sezioni.SEZ")).back(), "-9999     -9999     -9999    -9999");
+}
+
+TEST(IoProgram, RestartCarriesItsFinalStateEvenWhenTheRunStartedWithoutOne) {
+    // A first run without initial levels (IDATIN 0) still ends with a state,
+    // and the restart it writes must read back with that state, or the next
+    // run would take its first station record from the levels. The beds are
+    // lowered by 1 m so that the zero start is still water, not a dry bed.
+    Folder f;
+    make_multi(f, 25, 9015);
+    auto rec = records(f.read("DATI/DEMO.DAT"));
+    ASSERT_EQ(rec[0], "4 2 4 3 0 0 3 1 1 1");
+    rec[0] = "4 2 4 3 0 0 3 0 1 1";
+    std::string dat;
+    for (std::size_t i = 0; i < rec.size(); ++i) {
+        if (rec[i].rfind("1.40 1.38", 0) == 0 || rec[i].rfind("0.5 0.5", 0) == 0) continue;  // items 9, 10
+        if (i >= 4 && i < 4 + 15) {  // sections: bed level is the fourth value
+            std::istringstream in(rec[i]);
+            double v[7];
+            for (double& x : v) in >> x;
+            v[3] -= 1.0;
+            rec[i].clear();
+            for (double x : v) rec[i] += std::to_string(x) + " ";
+        }
+        dat += rec[i] + "\r\n";
+    }
+    f.write("DATI/DEMO.DAT", dat);
+    const Result r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can102.LIV")).size(), 15u);
+    const auto restart = records(f.read("DATI/DEMO.DAT"));
+    EXPECT_EQ(restart[0], "   4    2    4    3   15    0    3    1    1    1 ");
+    EXPECT_EQ(restart[5], "  0.00  5.00  1.50 -0.55  0.00  0.00  0.00");
 }

@@ -161,6 +161,24 @@ TEST_F(Assembly, ArrangementChecks) {
     t->bc[2] = {0, 2, 1, 1, 0, 0};
     t->bc[3] = {0, 3, 0, 0, 0, 0};
     EXPECT_EQ(check_network_for_steps(*t), "");
+    // A station of boundary 3 must have its sump at the last section of
+    // channel 3, where boundary 3 acts; unevaluated stations are not checked.
+    t->pump_flag = 1;
+    t->ns = 1;
+    t->station[1] = {.pumps = 1, .sump = 6, .boundary = 3, .mode = 0.0, .h = {0.0, 1.0}, .q = {0.0, 0.5}};
+    EXPECT_EQ(check_network_for_steps(*t), "");
+    t->station[1].sump = 5;
+    EXPECT_NE(check_network_for_steps(*t).find("pumping station 1: its sump section 5 must be the last section (6) of "
+                                               "channel 3, where its boundary condition 3 must act"),
+              std::string::npos);
+    t->pump_flag = 2;
+    EXPECT_EQ(check_network_for_steps(*t), "");
+    t->pump_flag = 1;
+    t->station[1].sump = 6;
+    t->bc[3][kBcEnd] = 1;
+    EXPECT_NE(check_network_for_steps(*t).find("pumping station 1"), std::string::npos);
+    t->bc[3][kBcEnd] = 0;
+    t->pump_flag = 0;
     t->bc[2][kBcVariable] = 0;
     EXPECT_NE(check_network_for_steps(*t).find("culvert channel 2: boundary condition 2 must be a discharge"),
               std::string::npos);

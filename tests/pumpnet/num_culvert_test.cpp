@@ -47,25 +47,44 @@ TEST(Culverts, FlowTypes) {
         Culvert c;
         int type;
         bool unclassified;
+        double q;
     };
     // Bed at 1 m, height 1 m: r1 = h1 - 1, r4 = h4; the critical slope is about 0.0019.
+    // Discharges from a separate step-by-step evaluation of each law with the
+    // widened constants. The free-outflow law gives nothing in these states:
+    // a pass finds a negative energy difference, which yields 0, and the next
+    // pass agrees.
     const Case cases[] = {
-        {"free outflow, steep", {.slope = 0.01}, 1, false},
-        {"free outflow, mild", {.slope = 0.001}, 2, false},
-        {"drowned outlet, inlet free", {.h1 = 1.9, .h4 = 1.8}, 3, false},
-        {"both ends submerged: 4 overrides 3", {.h1 = 2.2, .h4 = 2.1}, 4, false},
-        {"high inlet, long culvert", {.slope = 0.0, .length = 20.0, .h1 = 2.8, .h4 = 0.8, .q1 = 5, .q4 = 5}, 5, false},
-        {"high inlet, short culvert", {.slope = 0.0, .length = 5.0, .h1 = 2.8, .h4 = 0.8, .q1 = 5, .q4 = 5}, 6, false},
+        {"free outflow, steep", {.slope = 0.01}, 1, false, 0.0},
+        {"free outflow, half a metre over the bed",
+         {.slope = 0.0025, .bed = 0.05, .height = 0.8, .h1 = 0.55, .h4 = 0.30},
+         1,
+         false,
+         0.0},
+        {"free outflow, mild", {.slope = 0.001, .q1 = 5.0, .q4 = 5.0}, 2, false, 2.3969823682023761},
+        {"drowned outlet, inlet free", {.h1 = 1.9, .h4 = 1.8}, 3, false, 0.19602831297280626},
+        {"both ends submerged: 4 overrides 3", {.h1 = 2.2, .h4 = 2.1}, 4, false, 0.5},
+        {"high inlet, long culvert",
+         {.slope = 0.0, .length = 20.0, .h1 = 2.8, .h4 = 0.8, .q1 = 50, .q4 = 50},
+         5,
+         false,
+         9.1121129703268089},
+        {"high inlet, short culvert",
+         {.slope = 0.0, .length = 5.0, .h1 = 2.8, .h4 = 0.8, .q1 = 50, .q4 = 50},
+         6,
+         false,
+         18.376070339802379},
         {"outlet level above the critical level, below the top",
          {.bed = 0.5, .h1 = 1.0, .h4 = 0.9, .q1 = 0.05, .q4 = 0.05},
          1,
-         true},
+         true,
+         0.0},
     };
     for (const auto& c : cases) {
         const auto f = pumpnet::culvert_flow(*setup(c.c), 2, 3, 1, 2);
         EXPECT_EQ(f.type, c.type) << c.what;
         EXPECT_EQ(f.unclassified, c.unclassified) << c.what;
-        EXPECT_TRUE(std::isfinite(f.discharge)) << c.what;
+        EXPECT_NEAR(f.discharge, c.q, 1e-13 * (1.0 + c.q)) << c.what;
     }
 }
 

@@ -98,6 +98,20 @@ TEST(Ludcmp, NonFiniteEntriesSpreadAsInTheAlgorithm) {
     pumpnet::LUDCMP(*t);
     pntest::reference_lu(d);
     EXPECT_TRUE(agree(*t, d));
+
+    // A column whose candidates are all not numbers offers no pivot row:
+    // the rows stay where they are.
+    auto u = pntest::make_tables();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double c[3][3] = {{nan, 1, 0}, {nan, 2, 1}, {nan, 0, 3}};
+    Dense e = dense(c);
+    load(*u, e);
+    pumpnet::LUDCMP(*u);
+    EXPECT_EQ(u->pivot[1], 1);
+    EXPECT_EQ(u->pivot[2], 2);
+    EXPECT_EQ(u->A(1, 2), 1.0);  // row 1 kept its place
+    pntest::reference_lu(e);
+    EXPECT_TRUE(agree(*u, e));
 }
 
 TEST(Ludcmp, PivotRules) {
