@@ -91,7 +91,7 @@ TEST(IoProgram, SingleRunWritesEveryResultInItsLayout) {
 TEST(IoProgram, NamesLongerThan30CharactersAreCutAsLongAsTheyStayApart) {
     Folder f;
     f.edit("temp/Configurazione.CFG", "'DEMO'", "'LAGUNA205'");
-    std::filesystem::rename(f.dir() / "contorno/DEMO", f.dir() / "contorno/LAGUNA205");
+    std::filesystem::rename(f.path() / "contorno/DEMO", f.path() / "contorno/LAGUNA205");
     const Result r = f.run();
     ASSERT_EQ(r.status, 0) << r.err;
     // "RIS\LAGUNA205\LAGUNA205_can1.PRT" needs 32 characters.
@@ -102,13 +102,13 @@ TEST(IoProgram, NamesLongerThan30CharactersAreCutAsLongAsTheyStayApart) {
 
 TEST(IoProgram, SingleRunCreatesAMissingRestartFileEmptyAndNeedsItsFolder) {
     Folder f;
-    std::filesystem::remove(f.dir() / "DATI/DEMO.DAT");
+    std::filesystem::remove(f.path() / "DATI/DEMO.DAT");
     ASSERT_EQ(f.run().status, 0);
     EXPECT_TRUE(f.exists("DATI/DEMO.DAT"));
     EXPECT_EQ(f.read("DATI/DEMO.DAT"), "");
 
     Folder g;
-    std::filesystem::remove_all(g.dir() / "DATI");
+    std::filesystem::remove_all(g.path() / "DATI");
     const Result r = g.run();
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("DATI"), std::string::npos) << r.err;

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tables.hpp"
+#include "support/workdir.hpp"
 
 namespace pntest {
 
@@ -174,19 +176,16 @@ inline ::testing::AssertionResult agree(const pumpnet::Tables& t, const Dense& d
 class InFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pn-num-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "RIS");
-        std::filesystem::current_path(dir_);
+        dir_.emplace();
+        std::filesystem::create_directories(dir_->path("RIS"));
+        cwd_.emplace(dir_->path());
     }
     void TearDown() override {
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(dir_);
+        cwd_.reset();
+        dir_.reset();
     }
-    std::filesystem::path home_, dir_;
+    std::optional<testsupport::Workdir> dir_;
+    std::optional<testsupport::InFolder> cwd_;
 };
 
 }  // namespace pntest
