@@ -164,13 +164,8 @@ public:
         created_ = !r.exists;
         struct stat st;
         if (::fstat(fd, &st) == 0) { dev_ = st.st_dev; ino_ = st.st_ino; }
-        mode_ = Mode::fresh;
-        base_ = 0;
-        rpos_ = rend_ = 0;
-        wpos_ = 0;
-        records_ = 0;
-        unterminated_ = false;
         wbuf_.clear();
+        rewind();
     }
 
     // Empties the connected file and starts again at its beginning.
@@ -179,6 +174,11 @@ public:
         if (readonly_) detail::fail(*this, "cannot write: file is read-only");
         wbuf_.clear();
         if (::ftruncate(fd_, 0) != 0) detail::fail(*this, std::string("cannot write: ") + std::strerror(errno));
+        rewind();
+    }
+
+    // Back to the first record, as after an open.
+    void rewind() {
         mode_ = Mode::fresh;
         base_ = 0;
         rpos_ = rend_ = 0;
