@@ -4,11 +4,6 @@
 
 namespace chanflow {
 
-namespace {
-constexpr float kG = 9.81f;
-constexpr float kTwoG = 19.62f;
-}  // namespace
-
 void COEFF(Network& net, int s, int e, int n, float dt) {
     net.T1[s] = 1.0f;
     net.T2[s] = 0.0f;

@@ -6,8 +6,6 @@
 namespace chanflow {
 
 namespace {
-constexpr float kG = 9.81f;
-constexpr float kThird = 0.33333334f;
 constexpr float kMinDischarge = 1.0e-4f;
 }  // namespace
 

@@ -7,12 +7,8 @@
 namespace chanflow {
 
 namespace {
-// Single-precision constants of the energy balance.
-constexpr float kThird = 0.33333334f;
 constexpr float kFourThirds = 1.3333334f;
 constexpr float kThirteenThirds = 4.3333335f;
-constexpr float kG = 9.81f;
-constexpr float kTwoG = 19.62f;
 constexpr float kTolerance = 1.0e-4f;
 // A profile that has not settled after this many halved corrections is near
 // critical flow, where the correction's denominator vanishes.

@@ -16,6 +16,11 @@ class Unit;
 
 namespace chanflow {
 
+// Single-precision constants of the flow equations.
+inline constexpr float kG = 9.81f;
+inline constexpr float kTwoG = 19.62f;
+inline constexpr float kThird = 0.33333334f;
+
 // Trapezoid of bottom width b and side slope m at depth y.
 struct Section {
     float area;

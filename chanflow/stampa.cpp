@@ -53,7 +53,6 @@ void STAMPA(const Network& net, int levels, int time_width) {
 void finish_run(const Network& net, int levels, int time_width, const std::string& failure) {
     STAMPA(net, levels, time_width);
     rt::close(kReportUnit);
-    rt::close(kPlotUnit);
     if (!failure.empty()) rt::stop_with_message(failure);
     rt::stop(0);
 }

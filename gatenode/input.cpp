@@ -13,11 +13,12 @@ namespace {
 constexpr std::size_t kNameWidth = 80;
 const chanflow::Limits& kLimits = chanflow::kGatenodeLimits;
 
+std::string stem() { return std::string(rt::trim_right(rt::fit(kStem, kNameWidth))); }
+
 }  // namespace
 
 std::string stem_name(const char* extension) {
-    const std::string stem(rt::trim_right(rt::fit(kStem, kNameWidth)));
-    return std::string(rt::trim_right(rt::fit(stem + extension, kNameWidth)));
+    return std::string(rt::trim_right(rt::fit(stem() + extension, kNameWidth)));
 }
 
 std::string series_name(int boundary) {
@@ -42,8 +43,7 @@ void READ(chanflow::Network& net, StructureState& st) {
     // console shows it.
     read_network(net, ds, kLimits, file, kStepCountFile, series_name, &rt::console());
 
-    const std::string stem(rt::trim_right(rt::fit(kStem, kNameWidth)));
-    read_structure_records(ds, rt::unit(kReportUnit), stem, net.nsteps, st);
+    read_structure_records(ds, rt::unit(kReportUnit), stem(), net.nsteps, st);
     rt::close(kDataSetUnit);
 
     check_references(net, file);

@@ -127,9 +127,7 @@ std::string format_log_row(const LogRow& r) {
     return s;
 }
 
-void write_log_row(rt::Unit& log, const LogRow& r) {
-    rt::write_fmt(log, log_format(), {r[0], r[1], r[2], r[3], r[4]});
-}
+void write_log_row(rt::Unit& log, const LogRow& r) { log.write_record(format_log_row(r)); }
 
 void check_structures(const StructureState& st, const NetworkFacts& net) {
     auto fail = [&net](const std::string& m) { rt::stop_with_message("data set \"" + net.file + "\": " + m); };

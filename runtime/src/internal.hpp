@@ -21,7 +21,6 @@ bool failing();  // true while a failure is closing the run (errors then ignored
 
 // ---- console
 bool read_stdin_line(std::string& line);  // false at end of input with nothing read
-void close_all_quietly();
 
 // The diagnostic naming of a unit: what to print after "file".
 std::string_view found_as(const Unit& u);

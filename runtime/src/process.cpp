@@ -65,8 +65,7 @@ void pause(std::string_view text) {
         // Only an operator at the console may run commands; lines from a
         // file or a pipe are passed over.
         if (isatty(0)) {
-            std::string cmd = line;
-            int rc = std::system(cmd.c_str());
+            const int rc = std::system(line.c_str());  // its status is the operator's business
             (void)rc;
             con.write_record(shown);
             flush_all();
@@ -120,7 +119,7 @@ void fail_at(int unit, std::string_view name, std::string_view found, std::strin
     std::string line = diagnostic_line(what, unit, name, found);
     if (!g_failing) {
         g_failing = true;
-        close_all_quietly();
+        close_all();  // close errors are ignored while failing
     }
     std::fflush(stdout);
     line += '\n';

@@ -97,16 +97,11 @@ Resolved resolve(std::string_view name) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         bool last = i + 1 == parts.size();
         std::string found;
-        if (parts[i] == ".." ) {
+        if (parts[i] == "..") {
             found = "..";
         } else if (!lookup(dir, parts[i], !last, found)) {
-            dir = join(dir, parts[i]);
-            if (!last) {
-                r.status = Resolved::folder_missing;
-                r.path = dir;
-                return r;
-            }
-            r.path = dir;
+            r.path = join(dir, parts[i]);
+            if (!last) r.status = Resolved::folder_missing;
             return r;
         }
         dir = join(dir, found);
@@ -479,11 +474,6 @@ void close_all() {
 }
 
 namespace detail {
-
-void close_all_quietly() {
-    for (auto& [n, u] : table()) u->detach();
-    std::fflush(stdout);
-}
 
 std::string_view found_as(const Unit& u) {
     if (u.is_console()) return {};
