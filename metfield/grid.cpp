@@ -44,7 +44,7 @@ void zone_means(const ZoneGrid& g, std::span<const float> grid, std::span<float>
 
 std::string grid_file_name(const Date& date, const Hour& hour, std::string_view word, bool rain)
 {
-    std::string name = "Output_Kriging/" + std::string(date.trimmed());
+    std::string name = std::string(kGridFolder) + "/" + std::string(date.trimmed());
     if (rain) name += "_ore" + std::string(hour.trimmed());
     name += "-" + std::string(rt::trim_right(word)) + ".txt";
     return name_field(std::move(name), 80);

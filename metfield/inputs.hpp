@@ -1,4 +1,4 @@
-// Helpers shared by the routines of Metfield: name fields, count checks,
+// Helpers shared by the routines of Metfield: file names, count checks,
 // guarded table creation.
 #pragma once
 
@@ -17,6 +17,23 @@ inline std::string name_field(std::string s, std::size_t width)
 {
     if (s.size() > width) s.resize(width);
     return s;
+}
+
+// Folders of the results, under the working folder.
+inline constexpr const char* kGridFolder = "Output_Kriging";
+inline constexpr const char* kZoneFolder = "Risultatimodello/Output_Kriging";
+
+// The station list and the series of a variable in the station folder (rain
+// has its own list of gauges).
+inline std::string station_list_name(std::string_view dir, std::string_view word)
+{
+    return name_field(word == "pio" ? std::string(dir) + "/Stazioni-" + std::string(word) + ".dat"
+                                    : std::string(dir) + "/Stazioni-meteo.dat",
+                      50);
+}
+inline std::string series_file_name(std::string_view dir, std::string_view word)
+{
+    return name_field(std::string(dir) + "/" + std::string(word) + ".dat", 50);
 }
 
 // A count read from a file must be at least `least` before it sizes a table.

@@ -26,8 +26,6 @@ constexpr std::array<std::string_view, kVariables> kTitles = {
 constexpr std::array<std::string_view, 2> kZones = {"Hinterlandarea", "Vododa"};
 const char* const kControlFile = "temp/input-kriging.txt";
 const char* const kDateFile = "temp/Date.txt";
-const char* const kGridFolder = "Output_Kriging";
-const char* const kZoneFolder = "Risultatimodello/Output_Kriging";
 
 struct Inputs {
     rt::Text<50> folder;
@@ -62,10 +60,7 @@ void read_control(Inputs& in)
 
 void read_stations(Inputs& in)
 {
-    const std::string dir(in.folder.trimmed());
-    const std::string name = name_field(is_rain(in.code) ? dir + "/Stazioni-" + in.word + ".dat"
-                                                         : dir + "/Stazioni-meteo.dat",
-                                        50);
+    const std::string name = station_list_name(in.folder.trimmed(), in.word);
     rt::Unit& u = rt::open(kUnitStations, name);
     rt::read(u, in.nst);
     check_count(in.nst, 1, "station count", name);
@@ -90,7 +85,7 @@ void read_stations(Inputs& in)
 
 void read_series(Inputs& in)
 {
-    const std::string name = name_field(std::string(in.folder.trimmed()) + "/" + in.word + ".dat", 50);
+    const std::string name = series_file_name(in.folder.trimmed(), in.word);
     rt::Unit& u = rt::open(kUnitSeries, name);
     rt::Text<50> title;
     int nst2 = 0;

@@ -98,10 +98,8 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable)
 {
     const std::string dir(folder.trimmed());
     const std::string word(rt::trim_right(variable.substr(0, std::min<std::size_t>(variable.size(), 30))));
-    const std::string list = name_field(word == "pio" ? dir + "/Stazioni-" + word + ".dat"
-                                                      : dir + "/Stazioni-meteo.dat",
-                                        50);
-    const std::string series_name = name_field(dir + "/" + word + ".dat", 50);
+    const std::string list = station_list_name(dir, word);
+    const std::string series_name = series_file_name(dir, word);
     const std::string report = name_field(dir + "/Variogramma-" + word + ".txt", 50);
 
     rt::Unit& ul = rt::open(kUnitList, list);

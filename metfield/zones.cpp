@@ -24,7 +24,7 @@ const Hour kNoHour("NN");
 
 std::string zone_series_name(std::string_view zone, std::string_view word, bool rain)
 {
-    return name_field("Risultatimodello/Output_Kriging/" + std::string(rt::trim_right(zone)) + "-" +
+    return name_field(std::string(kZoneFolder) + "/" + std::string(rt::trim_right(zone)) + "-" +
                           std::string(rt::trim_right(word)) + (rain ? "gge.txt" : ".txt"),
                       100);
 }

@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numeric>
+
+#include "checks.hpp"
 
 namespace rainrun::invlap {
 namespace {
@@ -28,12 +29,6 @@ constexpr double kAgreementShare = 0.25;
 // A window whose values exceed the bound assumed for |f| is redone with a
 // larger bound; a few rounds always settle it for a function that fits.
 constexpr int kBoundRounds = 4;
-
-std::string time_text(double t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", t);
-    return buf;
-}
 
 struct Point {
     std::size_t index = 0;  // position in the caller's list
@@ -64,7 +59,7 @@ public:
             bound = 10.0 * largest;
         }
         throw Failure(Failure::Kind::accuracy_not_reached,
-                      "the values do not settle below a bound (t = " + time_text(tau) + " s)", tau,
+                      "the values do not settle below a bound (t = " + num(tau) + " s)", tau,
                       evaluations_);
     }
 
@@ -86,7 +81,7 @@ private:
             q.theta = pi * q.t / T;
             q.scale = std::exp(a_ * q.t) / T;
             if (!std::isfinite(q.scale))
-                throw Failure(Failure::Kind::overflow, "overflow of the damping factor (t = " + time_text(q.t) + " s)",
+                throw Failure(Failure::Kind::overflow, "overflow of the damping factor (t = " + num(q.t) + " s)",
                               q.t, evaluations_);
         }
 
@@ -110,7 +105,7 @@ private:
                 if (change > kAgreementShare * allowed) continue;
                 if (q.scale * std::numeric_limits<double>::epsilon() * abs_sum_[N] > kRoundoffShare * allowed)
                     throw Failure(Failure::Kind::accuracy_not_reached,
-                                  "accuracy not reachable against round-off (t = " + time_text(q.t) + " s)", q.t,
+                                  "accuracy not reachable against round-off (t = " + num(q.t) + " s)", q.t,
                                   evaluations_);
                 f[q.index] = v;
                 max_err_ = std::max(max_err_, change / std::max(std::abs(v), o_.floor));
@@ -129,8 +124,8 @@ private:
             for (const Point& q : pts)
                 if (!q.done) { t = q.t; break; }
             throw Failure(Failure::Kind::accuracy_not_reached,
-                          "accuracy not reached within " + std::to_string(o_.max_evals) + " evaluations (t = " +
-                              time_text(t) + " s)",
+                          "accuracy not reached within " + num(o_.max_evals) + " evaluations (t = " +
+                              num(t) + " s)",
                           t, evaluations_);
         }
         for (long k = have; k <= N; ++k) {
@@ -139,8 +134,8 @@ private:
             ++evaluations_;
             if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
                 throw Failure(Failure::Kind::overflow,
-                              "the transform is not finite at s = (" + time_text(s.real()) + ", " +
-                                  time_text(s.imag()) + ")",
+                              "the transform is not finite at s = (" + num(s.real()) + ", " +
+                                  num(s.imag()) + ")",
                               0.0, evaluations_);
             terms_.push_back(v);
             abs_sum_.push_back((abs_sum_.empty() ? 0.0 : abs_sum_.back()) + std::abs(v));
@@ -169,7 +164,7 @@ private:
             s[static_cast<std::size_t>(j)] = q.ring[static_cast<std::size_t>((N - m + 1 + j) % kWynnTerms)];
         const double v = q.scale * wynn_epsilon(std::span<const double>(s.data(), static_cast<std::size_t>(m)));
         if (!std::isfinite(v))
-            throw Failure(Failure::Kind::overflow, "overflow of the series (t = " + time_text(q.t) + " s)", q.t,
+            throw Failure(Failure::Kind::overflow, "overflow of the series (t = " + num(q.t) + " s)", q.t,
                           evaluations_);
         return v;
     }
@@ -221,7 +216,7 @@ Result invert(const Transform& F, std::span<const double> times, const Options& 
     if (o.max_evals < 1) throw invalid("evaluation limit below 1", 0.0);
     if (!std::isfinite(o.sigma0)) throw invalid("bound on the singularities not finite", 0.0);
     for (double t : times)
-        if (!(t > 0) || !std::isfinite(t)) throw invalid("time not above zero (t = " + time_text(t) + " s)", t);
+        if (!(t > 0) || !std::isfinite(t)) throw invalid("time not above zero (t = " + num(t) + " s)", t);
 
     Result r;
     r.f.assign(times.size(), 0.0);

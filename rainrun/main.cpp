@@ -11,7 +11,7 @@
 int main() {
     rt::init("Rainrun3");
     rainrun::Rainrun run;
-    rt::open(rainrun::kRunFileUnit, rt::fit("temp/lavoro.dat", 30));
+    rt::open(rainrun::kRunFileUnit, rt::fit(rainrun::kRunFile, 30));
     rainrun::read_geom(run);
     rainrun::read_rain(run);
 

@@ -10,7 +10,6 @@ namespace rainrun {
 
 namespace {
 
-const char* const kRunFile = "temp/lavoro.dat";
 
 std::span<double> columns(SubbasinTable& t, int i) { return {t.rows[i].data() + 1, kSubbasinColumns}; }
 
@@ -78,8 +77,7 @@ void read_geom(Rainrun& run) {
 
     rt::skip_record(lav);
     rt::read_fmt(lav, a10, {names.folder});
-    names.folder_length = 10;
-    while (names.folder_length > 0 && names.folder.data()[names.folder_length - 1] == ' ') --names.folder_length;
+    names.folder_length = static_cast<int>(names.folder.trimmed().size());
     if (names.folder_length == 0) fail(kRunFile, "entry 1, the basin folder name, is blank");
     rt::skip_record(lav);
     rt::read_fmt(lav, i5, {names.rule});

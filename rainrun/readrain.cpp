@@ -12,7 +12,6 @@
 namespace rainrun {
 
 namespace {
-const char* const kRunFile = "temp/lavoro.dat";
 const double kRainThreshold = static_cast<double>(1.0e-6f);  // mm/s
 }  // namespace
 
@@ -39,14 +38,14 @@ void read_rain_file(const std::string& file, int nsb, RainRecord& rain) {
     if (rain.dur < 0) fail(file, "duration " + num(rain.dur) + " min must not be negative");
     const long long nt = 60LL * rain.dur / rain.dt + 1;
     if (nt > kMaxSteps)
-        fail(file, "duration " + num(rain.dur) + " min at step " + num(rain.dt) + " s gives " + num(static_cast<double>(nt)) +
+        fail(file, "duration " + num(rain.dur) + " min at step " + num(rain.dt) + " s gives " + num(static_cast<long>(nt)) +
                        " steps; the limit is " + num(kMaxSteps));
     rt::read(u, rain.records);
     check_count(file, "number of rain records", rain.records, 0, kMaxRainRecords);
     const long long resampled = static_cast<long long>(rain.records) * rain.dtr / rain.dt + 1;
     if (resampled > kStepTable)
         fail(file, num(rain.records) + " rain records of " + num(rain.dtr) + " s resample to " +
-                       num(static_cast<double>(resampled)) + " steps of " + num(rain.dt) + " s; the limit is " +
+                       num(static_cast<long>(resampled)) + " steps of " + num(rain.dt) + " s; the limit is " +
                        num(kStepTable));
     rain.subbasins = nsb;
     rain.depth.assign(static_cast<std::size_t>(rain.records + 1) * (nsb + 1), 0.0);

@@ -58,7 +58,7 @@ std::vector<double> unit_response(const invlap::Transform& f, const std::vector<
         return U;
     } catch (const invlap::Failure& e) {
         rt::stop_with_message("inverse Laplace transform of " + what + ": " + e.what() + " after " +
-                              std::to_string(e.evaluations()) + " evaluations");
+                              num(e.evaluations()) + " evaluations");
     }
 }
 
@@ -255,7 +255,7 @@ void write_hydrograph(rt::Unit& u, const rt::Text<80>& title, const OutletSeries
     empty_record(u);
     empty_record(u);
 
-    double peak = 0, peak_time = 0, outflow_volume = 0;
+    double peak = 0, peak_time = 0;
     for (int t = 1; t <= nt; ++t) {
         const double q = s.total[t];
         if (q > peak) {
@@ -263,9 +263,8 @@ void write_hydrograph(rt::Unit& u, const rt::Text<80>& title, const OutletSeries
             peak_time = time[t];
         }
         rt::write_fmt(u, four_f15(), {time[t] / 3600, s.deep[t], s.surface[t], q});
-        outflow_volume += dt * (q + (t < nt ? s.total[t + 1] : 0.0)) / 2;
     }
-    rt::write(rt::console(), "volume defluito: ", outflow_volume);
+    rt::write(rt::console(), "volume defluito: ", outlet_volume(s.total, nt, dt));
 
     const double deep = outlet_volume(s.deep, nt, dt), surface = outlet_volume(s.surface, nt, dt);
     empty_record(u);
@@ -306,6 +305,8 @@ void run_responses(Rainrun& run) {
     for (int p = 1; p <= nres + 1; ++p) {
         const int path_last = static_cast<int>(paths[p].last);
         const int path_end = nres == 0 ? nsb : path_last;
+        // The inversion needs times above zero: the first one stands at 1 s
+        // until the reports.
         time[1] = 1.0;
         for (int t = 1; t <= nt; ++t) s.surface[t] = s.deep[t] = 0;
         const bool routed = p > nres || run.reservoirs.reservoir[p].assigned_flag == 0.0;
@@ -328,19 +329,16 @@ void run_responses(Rainrun& run) {
                         "F1 (sub-basin " + num(i) + ", reservoir outflow)");
                     // Every reservoir whose outflow enters i; two reservoirs
                     // feeding one sub-basin deliver the sum of their outflows.
-                    std::vector<double> received(nt + 2, 0.0);
+                    std::vector<double> received(nt + 2, 0.0), depth_rate(nt + 2, 0.0);
                     rt::Unit& trace = rt::unit(kTraceUnit);
                     for (int r = 1; r <= nres; ++r) {
                         if (static_cast<int>(run.reservoirs.reservoir[r].receiving) != i) continue;
                         rt::write(trace, "serbatoio:", r);
                         for (int t = 1; t <= nt; ++t) received[t] += outflow[r][t];
                     }
-                    for (int t = 1; t <= nt; ++t) {
-                        double sum = disch[t];
-                        for (int j = 1; j <= t; ++j) sum += ((area_factor * received[j]) * U[t - j + 1]) * dt;
-                        disch[t] = sum;
-                        rt::write(trace, received[t], disch[t] * area * 1000);
-                    }
+                    for (int t = 1; t <= nt; ++t) depth_rate[t] = area_factor * received[t];
+                    convolve(depth_rate, U, dt, nt, disch);
+                    for (int t = 1; t <= nt; ++t) rt::write(trace, received[t], disch[t] * area * 1000);
                 }
                 std::vector<double> U = unit_response([&](complex z) { return F(table, i, path_last, z); }, time, nt,
                                                       "F (sub-basin " + num(i) + ", " + part + ")");

@@ -33,7 +33,8 @@ inline constexpr int kMaxAssignedRows = 10000;  // rows of an assigned-outflow f
 inline constexpr int kSubbasinColumns = 19;
 inline constexpr int kPathField = 40;         // composed basin-folder paths
 
-inline constexpr int kRunFileUnit = 115;  // "temp/lavoro.dat", open until entry 8 is read
+inline constexpr const char* kRunFile = "temp/lavoro.dat";
+inline constexpr int kRunFileUnit = 115;  // the run file, open until entry 8 is read
 
 // ---------------------------------------------------------------- run file
 
