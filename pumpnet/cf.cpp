@@ -7,7 +7,7 @@
 namespace pumpnet {
 
 namespace {
-constexpr double kTwoG = 2.0 * 9.8100004196167;     // m/s2
+constexpr double kTwoG = 2.0 * kG;
 constexpr double kWeirCoefficient = 0.4000000059604645;
 constexpr double kWeirExponent = 1.5;
 }  // namespace

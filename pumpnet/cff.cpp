@@ -7,7 +7,6 @@
 namespace pumpnet {
 
 namespace {
-constexpr double kG = 9.8100004196167;   // m/s2
 constexpr double kTwoG = 2.0 * kG;
 constexpr double kStrickler = 50.0;      // friction coefficient on the conveyance depth
 }  // namespace

@@ -39,6 +39,11 @@ int output_every(const Tables& t) {
     return static_cast<int>(std::min(t.dtprint / t.dt, static_cast<double>(kMaxLevels) + 1.0));
 }
 
+const rt::Format& hydrograph_header() {
+    static const rt::Format header("(/A80///A80/A80/A80///A80//)");
+    return header;
+}
+
 long piece_values(const Config& c, int series, int piece) {
     const long before = static_cast<long>(kChunkLength) * (piece - 1);
     return std::clamp(c.values[static_cast<std::size_t>(series)] - before, 0L, static_cast<long>(kChunkLength));

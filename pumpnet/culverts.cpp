@@ -13,8 +13,7 @@ namespace pumpnet {
 namespace {
 // Single-precision constants as the model widens them.
 constexpr double kN = 0.02979999966919422;   // Manning roughness
-constexpr double kG = 9.8100004196167;       // m/s2
-constexpr double kTwoG = 19.6200008392334;
+constexpr double kTwoG = 2.0 * kG;
 constexpr double kThird = 0.3333333432674408;
 constexpr double kRoughness = 9.999999747378752e-05;  // m, friction term
 constexpr double kColebrook = 3.7100000381469727;

@@ -32,7 +32,7 @@ int DISCR(std::string_view s, std::string_view case_name, double interval, long*
     if (!(std::isfinite(interval) && interval > 0.0))
         refuse(kConfigFile, "sampling interval of series " + std::string(rt::trim_right(case_name)) +
                                 " is not a positive number of seconds");
-    static const rt::Format header("(/A80///A80/A80/A80///A80//)");
+    const rt::Format& header = hydrograph_header();
     static const rt::Format text80("(A80)");
     std::array<rt::Text<80>, 11> rec;  // header records 1..10
     rt::Unit& in = rt::open(kFullSeriesUnit, name);

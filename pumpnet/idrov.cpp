@@ -11,7 +11,6 @@ namespace pumpnet {
 namespace {
 constexpr double kMargin = 0.009999999776482582;  // m of water left above the sump bed
 constexpr double kCritical = 0.29629629850387573;  // 8/27
-constexpr double kG = 9.8100004196167;             // m/s2
 constexpr double kLevelMode = 1.0;
 }  // namespace
 

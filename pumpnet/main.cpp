@@ -39,6 +39,8 @@ int main() {
         STAMPA(c, t);
         RISTAMPA(c, t);
         rt::close(kListingUnit);
+        // STAMPA has closed unit 7 already; it leaves the last reach's
+        // squared-Froude file open on unit 1.
         rt::close(7);
         rt::close(1);
     }

@@ -114,13 +114,12 @@ void read_nodes(const Config& c, Tables& t, rt::Unit& ds) {
 void read_series(const Config& c, Tables& t, int b) {
     const std::string name = series_name(c, b);
     const bool is_long = t.bc[static_cast<std::size_t>(b)][kBcLayout] == 0;
-    static const rt::Format header("(/A80///A80/A80/A80///A80//)");
     static const rt::Format text80("(A80)");
     rt::Unit& u = rt::open(kSeriesUnit, name);
     rt::Unit& ris = rt::unit(kListingUnit);
     rt::Text<80> h2, h5, h6, h7, h10;
     if (is_long)
-        rt::read_fmt(u, header, {h2, h5, h6, h7, h10});
+        rt::read_fmt(u, hydrograph_header(), {h2, h5, h6, h7, h10});
     else
         for (int r = 0; r < 3; ++r) rt::read_fmt(u, text80, {h2});
     int n = 0;
@@ -262,6 +261,8 @@ void READ(Config& c, Tables& t) {
     const std::string problem = check_network_for_steps(t);
     if (!problem.empty()) refuse(c.dataset, problem);
     rt::close(kDataSetUnit);
+    // Unit 2 holds the last piece the chunking left open (first run) or the
+    // previous run's last distance file.
     rt::close(kChunkUnit);
 }
 

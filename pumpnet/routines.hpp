@@ -12,6 +12,8 @@
 
 namespace pumpnet {
 
+inline constexpr double kG = static_cast<double>(9.81f);  // m/s2
+
 // ------------------------------------------------------------ wet-dry section
 
 // The three wet-dry functions of one section (amplitude a > 0).

@@ -62,6 +62,10 @@ int output_every(const Tables& t);
 // One-minute values in piece k of full series i.
 long piece_values(const Config& c, int series, int piece);
 
+// Header of a series in the hydrograph layout: of its twelve records, 2, 5,
+// 6, 7 and 10 are kept, as texts of 80 characters.
+const rt::Format& hydrograph_header();
+
 // ------------------------------------------------------------ the routines
 // Full series of one boundary resampled to one-minute values and cut into
 // pieces; returns the number of pieces. `values` and `long_layout` report

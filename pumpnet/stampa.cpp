@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "routines.hpp"
 #include "run.hpp"
 
 namespace pumpnet {
 
 namespace {
 
-constexpr double kG = static_cast<double>(9.81f);
 constexpr int kFroudeUnit = 1;
 constexpr int kDistanceUnit = 2;
 constexpr int kLevelUnit = 7;

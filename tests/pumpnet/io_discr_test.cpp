@@ -1,49 +1,29 @@
 // Chunking of full series: resampling to one-minute values, the pieces and
 // their layouts, in a scratch working folder.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "run.hpp"
+#include "support/workdir.hpp"
 
 using namespace pumpnet;
-namespace fs = std::filesystem;
+using testsupport::InFolder;
+using testsupport::Workdir;
 
 namespace {
 
 class IoDiscr : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("pumpnet_discr_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "contorno/S/E");
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        rt::close_all();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static void write(const std::string& rel, const std::string& text) { std::ofstream(rel, std::ios::binary) << text; }
-    static std::vector<std::string> records(const std::string& rel) {
-        std::ifstream in(rel, std::ios::binary);
-        std::vector<std::string> r;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            r.push_back(line);
-        }
-        return r;
-    }
+    // Pieces the run-time still holds open are closed before the folder goes.
+    void TearDown() override { rt::close_all(); }
+
+    void write(const std::string& rel, const std::string& text) const { dir_.write(rel, text); }
+    std::vector<std::string> records(const std::string& rel) const { return testsupport::records(dir_.read(rel)); }
     // A long-layout full series of `n` values 0, 1, 2, ...
-    static void long_series(int n) {
+    void long_series(int n) const {
         std::string s = "\r\ntitolo\r\n\r\n\r\n-----\r\ncolonne\r\n-----\r\n\r\n\r\nunita\r\n\r\n\r\n";
         for (int i = 0; i < n; ++i) s += "0.0 0.0 0.0 " + std::to_string(i) + "\r\n";
         write("contorno/S/E/01.out", s + "-9999   -9999    -9999    -9999\r\n");
@@ -60,8 +40,8 @@ protected:
     }
 
 private:
-    fs::path old_;
-    fs::path dir_;
+    Workdir dir_;
+    InFolder cwd_{dir_.path()};
 };
 
 }  // namespace

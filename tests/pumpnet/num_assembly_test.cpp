@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "num_support.hpp"
@@ -19,10 +17,7 @@ class Assembly : public pntest::InFolder {
 protected:
     static std::string file(const char* name) {
         rt::flush_all();
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testsupport::read_file(name);
     }
 };
 
@@ -255,10 +250,7 @@ TEST_F(Assembly, DumpsOfTheFirstAndThe9000thStep) {
     t->n = 2;
     CMC(*t, 1, 2);
     EXPECT_EQ(file("RIS/ITfin.txt"), "");
-    {
-        std::ofstream old("RIS/ITfin.txt", std::ios::binary);
-        old << "an older and much longer dump\r\nwith two records\r\n";
-    }
+    testsupport::write_file("RIS/ITfin.txt", "an older and much longer dump\r\nwith two records\r\n");
     t->n = 9000;
     t->V(2, 9000) = 2.0;
     CMC(*t, 1, 2);

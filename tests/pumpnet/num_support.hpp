@@ -115,9 +115,6 @@ inline bool same_bits(double x, double y) {
     return std::memcmp(&x, &y, sizeof x) == 0 || (x == 0.0 && y == 0.0) || (std::isnan(x) && std::isnan(y));
 }
 
-}  // namespace pntest
-
-namespace pntest {
 
 // Channels ending at the given sections, of the given types; every section
 // 100 m long, 5 m wide, side slope 1.5, bed at 0; amplitude 0.1 m, DT 60 s;
@@ -144,9 +141,6 @@ inline void build(pumpnet::Tables& t, std::initializer_list<int> lasts, std::ini
     t.n = 1;
 }
 
-}  // namespace pntest
-
-namespace pntest {
 
 // The system of the tables, copied for the reference factorisation.
 inline Dense copy_system(const pumpnet::Tables& t) {
