@@ -130,7 +130,7 @@ void Kriger::field(std::span<const int> valid, std::span<const double> values, s
             const double* w = &w_[std::size_t(k) * stride];
             double s = 0;
             for (std::size_t j = 0; j < nv; ++j) s += w[j] * v[j];
-            out[std::size_t(k)] = s < 0 ? 0.0 : s;
+            out[std::size_t(k)] = s;  // the grid sets the floor where the variable has one
         }
     });
 }

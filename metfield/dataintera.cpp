@@ -3,6 +3,7 @@
 #include "metfield.hpp"
 
 #include <array>
+#include <string>
 
 namespace metfield {
 
@@ -20,20 +21,38 @@ int two_digits(std::string_view s)
 
 bool leap(int year) { return year % 4 == 0; }
 
+constexpr std::array<int, 12> kLength = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+int month_length(int month, int year) { return month == 2 && leap(year) ? 29 : kLength[std::size_t(month - 1)]; }
+
+// The parts of a date as its tables give them; 0 for a part that matches no
+// entry.
+struct DateParts {
+    int day = 0, month = 0, year = 0;
+};
+
+DateParts parts_of(const Date& date)
+{
+    const std::string_view d = date.view();
+    DateParts p;
+    const int day = two_digits(d.substr(0, 2));
+    if (day >= 1 && day <= 31) p.day = day;
+    for (int m = 0; m < 12; ++m)
+        if (d.substr(3, 3) == kMonths[std::size_t(m)]) p.month = m + 1;
+    const int yy = two_digits(d.substr(7, 2));
+    if (yy >= 0) p.year = yy >= 98 ? 1900 + yy : 2000 + yy;
+    return p;
+}
+
 }  // namespace
 
 float DATAINTERA::operator()(const Date& date, const Hour& hour, bool& ok)
 {
-    const std::string_view d = date.view();
-    ok = true;
-    const int day = two_digits(d.substr(0, 2));
-    if (day >= 1 && day <= 31) day_ = day; else ok = false;
-    int month = 0;
-    for (int m = 0; m < 12; ++m)
-        if (d.substr(3, 3) == kMonths[std::size_t(m)]) month = m + 1;
-    if (month > 0) month_ = month; else ok = false;
-    const int yy = two_digits(d.substr(7, 2));
-    if (yy >= 0) year_ = yy >= 98 ? 1900 + yy : 2000 + yy; else ok = false;
+    const DateParts p = parts_of(date);
+    ok = p.day > 0 && p.month > 0 && p.year > 0;
+    if (p.day > 0) day_ = p.day;
+    if (p.month > 0) month_ = p.month;
+    if (p.year > 0) year_ = p.year;
     const bool with_hour = hour.view() != "NN";
     if (with_hour) {
         const int h = two_digits(hour.view());
@@ -43,18 +62,31 @@ float DATAINTERA::operator()(const Date& date, const Hour& hour, bool& ok)
 
     long count = day_;
     for (int y = 1998; y < year_; ++y) count += leap(y) ? 366 : 365;
-    static constexpr std::array<int, 12> kLength = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int m = 1; m < month_; ++m) count += m == 2 && leap(year_) ? 29 : kLength[std::size_t(m - 1)];
+    for (int m = 1; m < month_; ++m) count += month_length(m, year_);
     if (!with_hour) return float(count);
     return float(double(count) + double(hour_) / double(24.0f));
 }
 
-bool date_convertible(const Date& date, const Hour& hour)
+DateCheck check_date(const Date& date, const Hour& hour)
 {
     DATAINTERA convert;
     bool ok = false;
     convert(date, hour, ok);
-    return ok;
+    if (!ok) return DateCheck::unknown;
+    const DateParts p = parts_of(date);
+    return p.day > month_length(p.month, p.year) ? DateCheck::no_such_day : DateCheck::ok;
+}
+
+std::string date_refusal(DateCheck check, const Date& date, const Hour& hour, std::string_view step)
+{
+    std::string s = "date \"" + std::string(date.trimmed()) + "\"";
+    if (check == DateCheck::no_such_day) {
+        const DateParts p = parts_of(date);
+        return s + std::string(step) + " does not exist (" + std::string(kMonths[std::size_t(p.month - 1)]) + " " +
+               std::to_string(p.year) + " has " + std::to_string(month_length(p.month, p.year)) + " days)";
+    }
+    if (hour.view() != "NN") s += " hour \"" + std::string(hour.trimmed()) + "\"";
+    return s + std::string(step) + " cannot be converted";
 }
 
 }  // namespace metfield

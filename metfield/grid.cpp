@@ -10,14 +10,16 @@ namespace {
 constexpr int kValuesPerRecord = 851;
 }
 
-void field_to_grid(const ZoneGrid& g, std::span<const double> field, std::span<float> grid)
+void field_to_grid(const ZoneGrid& g, std::span<const double> field, std::span<float> grid, bool keep_sign)
 {
     for (int r = 1; r <= g.nrow; ++r) {
         const double* src = &field[std::size_t(std::int64_t(g.nrow - r) * g.ncol)];
         float* dst = &grid[std::size_t(std::int64_t(r - 1) * g.ncol)];
         for (int c = 0; c < g.ncol; ++c) {
             const float v = float(src[c]);
-            dst[c] = v >= 0.0f ? v : 0.0f;  // also a value that is not a number
+            // A value that is not a number fails both tests; a negative zero
+            // (an estimate below the smallest single) is written as 0.
+            dst[c] = v > 0.0f || (keep_sign && v < 0.0f) ? v : 0.0f;
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <rt/rt.hpp>
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -34,6 +36,23 @@ inline std::string station_list_name(std::string_view dir, std::string_view word
 inline std::string series_file_name(std::string_view dir, std::string_view word)
 {
     return name_field(std::string(dir) + "/" + std::string(word) + ".dat", 50);
+}
+
+// One line on standard error; the run and its results go on unchanged.
+inline void warn(std::string_view message)
+{
+    std::fprintf(stderr, "%s: warning: %.*s\n", rt::program_name().c_str(), int(message.size()), message.data());
+}
+
+// The two station counts differ: the console records that say so, then the
+// suite's one-line diagnostic naming both files and counts (exit 1).
+[[noreturn]] inline void station_counts_differ(std::initializer_list<std::string_view> console, long long listed,
+                                               std::string_view list, long long in_series, std::string_view series)
+{
+    for (std::string_view text : console) rt::write(rt::console(), text);
+    rt::stop_with_message("station count " + std::to_string(in_series) + " of file \"" +
+                          std::string(rt::trim_right(series)) + "\" differs from the " + std::to_string(listed) +
+                          " stations of file \"" + std::string(rt::trim_right(list)) + "\"");
 }
 
 // A count read from a file must be at least `least` before it sizes a table.

@@ -91,11 +91,9 @@ void read_series(Inputs& in)
     int nst2 = 0;
     rt::read(u, title);
     rt::read(u, nst2, in.nt, in.missing);
-    if (nst2 != in.nst) {
-        rt::write(rt::console(), "Il N\xB0 delle stazioni in input \xE8 diverso nei 2 file");
-        rt::write(rt::console(), "il programma verr\xE0 terminato");
-        rt::stop(1);
-    }
+    if (nst2 != in.nst)
+        station_counts_differ({"Il N\xB0 delle stazioni in input \xE8 diverso nei 2 file", "il programma verr\xE0 terminato"},
+                              in.nst, station_list_name(in.folder.trimmed(), in.word), nst2, name);
     check_count(in.nt, 1, "step count", name);
     for (int t = 0; t < in.nt; ++t) {
         grow(in.series, std::int64_t(t + 1) * in.nst, "station series");
@@ -113,33 +111,52 @@ void read_series(Inputs& in)
     if (is_rain(in.code)) in.hours = allocate<Hour>(in.nt, "hour table");
 }
 
-// Every date must convert (and, for rain, every hour), so that a later merge
-// can order the series; checked before anything is written.
+// The record of date t of the daily list, which one read spreads over as many
+// records as the dates take: the list is read again up to that date. Only a
+// refused date needs it, so the run itself reads the list once.
+long daily_date_record(int t)
+{
+    std::vector<Date> dates(std::size_t(t) + 1);
+    rt::Unit& u = rt::open(kUnitDates, kDateFile);
+    for (int r = 0; r < 2; ++r) rt::skip_record(u);
+    const std::vector<rt::ReadItem> items(dates.begin(), dates.end());
+    rt::read_list(u, std::span<const rt::ReadItem>(items));
+    const long record = u.records_read();
+    rt::close(kUnitDates);
+    return record;
+}
+
+// Every date must convert and exist (and, for rain, every hour convert), so
+// that a later merge can order the series without two dates taking one day
+// number; checked before anything is written.
 void read_dates(Inputs& in)
 {
     rt::Unit& u = rt::open(kUnitDates, kDateFile);
     const bool rain = is_rain(in.code);
-    auto bad = [&](int t, std::string_view where) {
-        rt::stop_with_message("date \"" + std::string(in.dates[t].trimmed()) +
-                              (rain ? "\" hour \"" + std::string(in.hours[t].trimmed()) : std::string()) +
-                              "\" of step " + std::to_string(t + 1) + " cannot be converted in file \"" +
-                              kDateFile + "\"" + std::string(where));
+    auto bad = [&](int t, DateCheck check, long record) {
+        rt::stop_with_message(date_refusal(check, in.dates[t], rain ? in.hours[t] : Hour("NN"),
+                                           " of step " + std::to_string(t + 1)) +
+                              " in file \"" + kDateFile + "\", record " + std::to_string(record));
     };
     if (rain) {
         for (int r = 0; r < 4; ++r) rt::skip_record(u);
         for (int t = 0; t < in.nt; ++t) {
             rt::read(u, in.dates[t], in.hours[t]);
-            if (!date_convertible(in.dates[t], in.hours[t])) bad(t, ", record " + std::to_string(u.records_read()));
+            const DateCheck check = check_date(in.dates[t], in.hours[t]);
+            if (check != DateCheck::ok) bad(t, check, u.records_read());
         }
+        rt::close(kUnitDates);
     } else {
         for (int r = 0; r < 2; ++r) rt::skip_record(u);
         // All dates of the run in one read, over as many records as they take.
         const std::vector<rt::ReadItem> items(in.dates.begin(), in.dates.end());
         rt::read_list(u, std::span<const rt::ReadItem>(items));
-        for (int t = 0; t < in.nt; ++t)
-            if (!date_convertible(in.dates[t], Hour("NN"))) bad(t, "");
+        rt::close(kUnitDates);
+        for (int t = 0; t < in.nt; ++t) {
+            const DateCheck check = check_date(in.dates[t], Hour("NN"));
+            if (check != DateCheck::ok) bad(t, check, daily_date_record(t));
+        }
     }
-    rt::close(kUnitDates);
 }
 
 void read_grid(Inputs& in)
@@ -238,7 +255,7 @@ void KRIGING()
     }
     std::string buffer;
     const int singular = krige_steps(kriger, valid, in.series, nt, [&](int t, bool, std::span<const double> field) {
-        field_to_grid(g, field, grid);
+        field_to_grid(g, field, grid, keeps_sign(in.code));
         zone_means(g, grid, mean);
         for (int s = 0; s < 2; ++s) {
             fresh[s][std::size_t(t)].value = mean[std::size_t(s)];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace metfield {
@@ -12,7 +13,6 @@ namespace {
 constexpr double kScaleLow = 1000.0;
 constexpr double kScaleHigh = 200000.0;
 constexpr double kTolerance = 0.01f;      // single-precision value widened
-constexpr double kScaleFallback = 20000.0;
 constexpr int kMaxPasses = 200;
 }  // namespace
 
@@ -34,7 +34,7 @@ void FUNZ(int n, const float* r, const float* g, double trial_scale, double& f, 
 }
 
 ScaleSearch MACROSCALA(float first, float last, float width, int size, const float* gamma, double& sill,
-                       double& scale)
+                       double& scale, ScaleTrace& trace)
 {
     const int n = std::min(int((last - first) / width) + 1, size);
     std::vector<float> r(n), g(n);
@@ -52,6 +52,7 @@ ScaleSearch MACROSCALA(float first, float last, float width, int size, const flo
         const double m = (a + b) / 2;
         FUNZ(n, r.data(), g.data(), m, fm, sm);
         sill = sm;
+        trace = {a, b, m, pass + 1};
         if (std::abs(fm) <= kTolerance) {
             scale = m;
             return ScaleSearch::converged;
@@ -63,7 +64,7 @@ ScaleSearch MACROSCALA(float first, float last, float width, int size, const flo
             if (!(m > a)) return ScaleSearch::stalled;
             a = m;
         } else {
-            return ScaleSearch::same_sign;
+            return std::isnan(fm) ? ScaleSearch::not_a_number : ScaleSearch::same_sign;
         }
     }
     return ScaleSearch::stalled;
@@ -72,11 +73,53 @@ ScaleSearch MACROSCALA(float first, float last, float width, int size, const flo
 VariogramFit fit_variogram(const ExperimentalVariogram& v)
 {
     VariogramFit fit;
-    double sill = 0, scale = 0;
-    fit.search = MACROSCALA(kFirstDistance, kLastDistance, kClassWidth, kClasses, v.gamma.data(), sill, scale);
+    double scale = 0;
+    fit.search = MACROSCALA(kFirstDistance, kLastDistance, kClassWidth, kClasses, v.gamma.data(), fit.sill, scale,
+                            fit.trace);
     fit.scale = fit.search == ScaleSearch::converged ? scale : kScaleFallback;
-    fit.variance = sill == 0.0 ? 1.0 : sill;
+    fit.variance = fit.sill == 0.0 ? kVarianceFallback : fit.sill;
     return fit;
+}
+
+std::vector<std::string> fit_warnings(const VariogramFit& fit, const ExperimentalVariogram& v,
+                                      std::string_view series)
+{
+    // Whole values (the scales of the search) read better without decimals.
+    const auto num = [](double x) {
+        if (x == std::floor(x) && std::abs(x) < 1.0e7) return std::to_string(static_cast<long>(x));
+        const std::string s = rt::edit::list(float(x));
+        const std::size_t b = s.find_first_not_of(' ');
+        return std::string(rt::trim_right(s.substr(b == std::string::npos ? 0 : b)));
+    };
+    const std::string head = "variogram fit of \"" + std::string(series) + "\": ";
+    const std::string used = "; integral scale " + num(kScaleFallback) +
+                             " m used instead (the estimated variance is the sill at " + num(fit.trace.midpoint) +
+                             " m, " + num(fit.sill) + ")";
+    std::vector<std::string> out;
+    switch (fit.search) {
+    case ScaleSearch::converged:
+        break;
+    case ScaleSearch::same_sign:
+        out.push_back(head + "no integral scale found, the fit function has one sign at " + num(fit.trace.low) +
+                      ", " + num(fit.trace.midpoint) + " and " + num(fit.trace.high) + " m" + used);
+        break;
+    case ScaleSearch::not_a_number:
+        out.push_back(head + "no integral scale found, the fit function is not a number at " +
+                      num(fit.trace.midpoint) + " m" + used);
+        break;
+    case ScaleSearch::stalled:
+        out.push_back(head + "no integral scale found, the search between " + num(fit.trace.low) + " and " +
+                      num(fit.trace.high) + " m ended after " + std::to_string(fit.trace.passes) +
+                      " passes without meeting the tolerance 0.01" + used);
+        break;
+    }
+    if (fit.sill == 0.0)
+        out.push_back(head + "the experimental variogram is 0 in every class (" +
+                      (v.retained == 0 ? "no step holds a value other than 0 and the missing-value code"
+                                       : "no two stations of one step differ in value") +
+                      "), so the fitted sill is 0; estimated variance " + num(kVarianceFallback) +
+                      " used instead, integral scale " + num(fit.scale) + " m");
+    return out;
 }
 
 }  // namespace metfield

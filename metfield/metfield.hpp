@@ -21,6 +21,9 @@ inline constexpr int kVariables = 7;
 std::string_view variable_word(int code);   // empty outside 1..7
 std::string_view column_title(int code);    // zone-series column title
 inline bool is_rain(int code) { return code == 1; }
+// Temperatures (codes 2 and 3) can fall below zero; rain, radiation, humidity
+// and wind speed cannot, so their negative estimates are set to zero.
+inline bool keeps_sign(int code) { return code == 2 || code == 3; }
 
 using Date = rt::Text<9>;
 using Hour = rt::Text<2>;
@@ -43,19 +46,34 @@ ExperimentalVariogram experimental_variogram(std::span<const float> x, std::span
 
 void FUNZ(int n, const float* r, const float* g, double trial_scale, double& f, double& sill);
 
-enum class ScaleSearch { converged, same_sign, stalled };
+// not_a_number: the fit function at the midpoint is not a number.
+enum class ScaleSearch { converged, same_sign, stalled, not_a_number };
+// Where the search stood when it ended: the last interval and its midpoint.
+struct ScaleTrace {
+    double low = 0, high = 0, midpoint = 0;
+    int passes = 0;
+};
 // The sill is written on every pass, the scale only when the search converges.
 ScaleSearch MACROSCALA(float first, float last, float width, int size, const float* gamma, double& sill,
-                       double& scale);
+                       double& scale, ScaleTrace& trace);
+
+inline constexpr double kScaleFallback = 20000.0;  // m, a search without a scale
+inline constexpr double kVarianceFallback = 1.0;   // a sill of exactly 0
 
 struct VariogramFit {
     double scale = 0;     // IntegralScale, m
     double variance = 0;  // EstimatedVariance
+    double sill = 0;      // the fitted sill, before the fall-back of a zero
     ScaleSearch search = ScaleSearch::converged;
+    ScaleTrace trace;
 };
 // Scale and variance from an experimental variogram, with the fall-backs of a
 // search that ends without a scale and of a zero sill.
 VariogramFit fit_variogram(const ExperimentalVariogram& v);
+// One text per fall-back the fit took, saying what was used instead and why;
+// `series` names the file the variogram comes from.
+std::vector<std::string> fit_warnings(const VariogramFit& fit, const ExperimentalVariogram& v,
+                                      std::string_view series);
 
 // Reads the station list and series again, writes the report in the station
 // folder, returns the fit.
@@ -134,8 +152,9 @@ struct ZoneGrid {
     std::int64_t cells() const { return std::int64_t(nrow) * ncol; }
 };
 
-// Grid row r holds point row nrow + 1 - r; negatives and non-numbers give 0.
-void field_to_grid(const ZoneGrid& g, std::span<const double> field, std::span<float> grid);
+// Grid row r holds point row nrow + 1 - r; non-numbers give 0, and so do
+// negatives unless the variable keeps its sign.
+void field_to_grid(const ZoneGrid& g, std::span<const double> field, std::span<float> grid, bool keep_sign);
 // Zone means of codes 1..min(nsb, mean.size()) (count 0 leaves the mean 0).
 void zone_means(const ZoneGrid& g, std::span<const float> grid, std::span<float> mean);
 void write_grid_file(int unit, const std::string& name, const ZoneGrid& g, std::span<const float> grid,
@@ -153,7 +172,15 @@ public:
 private:
     int day_ = 0, month_ = 0, year_ = 0, hour_ = 0;
 };
-bool date_convertible(const Date& date, const Hour& hour);
+// unknown: a part matches no table entry; no_such_day: the day is past the
+// end of its month (29-feb-01, 31-apr-05), which would take the day number of
+// another date.
+enum class DateCheck { ok, unknown, no_such_day };
+DateCheck check_date(const Date& date, const Hour& hour);
+// What is wrong with a date (and hour, when not "NN") that check_date
+// refused; `step` follows the date, as in `date "31-apr-05" of step 2 does not
+// exist (...)`. The caller adds the file and record.
+std::string date_refusal(DateCheck check, const Date& date, const Hour& hour, std::string_view step = {});
 
 inline constexpr float kNoValue = -9999.0f;  // step without a kriged mean
 
@@ -163,12 +190,15 @@ struct ZoneRecord {
     float value = 0;
     int quality = 1;
 };
+// The record a step without any valid station leaves in the series.
+inline bool is_placeholder(const ZoneRecord& r) { return r.quality == 0 && r.value == kNoValue; }
 
 std::string zone_series_name(std::string_view zone, std::string_view word, bool rain);
 // Earlier series, read whole and checked; empty when the file does not exist.
 std::vector<ZoneRecord> read_zone_series(int unit, const std::string& name, bool rain, bool& exists);
 // The new steps not already in the old series, then the old records, ordered
-// by DayNumber (stable on equal keys).
+// by DayNumber (stable on equal keys). A new step with a value takes the place
+// of old placeholders of its date (and hour); any other old record wins.
 std::vector<ZoneRecord> merge_zone_series(const std::vector<ZoneRecord>& fresh, const std::vector<ZoneRecord>& old,
                                           bool rain);
 void write_zone_series(int unit, const std::string& name, const std::vector<ZoneRecord>& records, int code);

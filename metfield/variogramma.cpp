@@ -120,10 +120,7 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable)
     float missing = 0;
     rt::read(us, title);
     rt::read(us, nst2, nt, missing);
-    if (nst2 != nst) {
-        rt::write(rt::console(), "Il numero delle stazioni non corrisponde !!");
-        rt::stop(1);
-    }
+    if (nst2 != nst) station_counts_differ({"Il numero delle stazioni non corrisponde !!"}, nst, list, nst2, series_name);
     check_count(nt, 1, "step count", series_name);
     std::vector<float> series = allocate<float>(std::int64_t(nt) * nst, "station series");
     for (int t = 0; t < nt; ++t) rt::read(us, std::span<float>(series.data() + std::size_t(t) * nst, nst));
@@ -132,12 +129,7 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable)
     const ExperimentalVariogram v = experimental_variogram(x, y, series, missing);
     series = {};
     const VariogramFit fit = fit_variogram(v);
-    if (v.retained == 0)
-        rt::write(rt::console(), "Attenzione: nessun passo utile per il variogramma; scala integrale 100500 m, "
-                                 "varianza 1.0");
-    if (fit.search == ScaleSearch::stalled)
-        rt::write(rt::console(), "Attenzione: la ricerca della scala integrale non converge; scala integrale "
-                                 "20000 m");
+    for (const std::string& w : fit_warnings(fit, v, series_name)) warn(w);
 
     rt::Unit& ur = rt::open(kUnitReport, report);
     rt::write(ur, "Varianza stimata       ", fit.variance);

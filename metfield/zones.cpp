@@ -1,10 +1,11 @@
 // Zone series files: read and check an earlier series, merge it with the new
-// steps (the earlier value wins), write the result.
+// steps (the earlier value wins over all but a placeholder), write the result.
 #include "inputs.hpp"
 #include "metfield.hpp"
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace metfield {
@@ -46,11 +47,10 @@ std::vector<ZoneRecord> read_zone_series(int unit, const std::string& name, bool
             rt::read(u, r.date, r.hour, step, r.value);
         else
             rt::read(u, r.date, step, r.value);
-        if (!date_convertible(r.date, rain ? r.hour : kNoHour))
-            rt::stop_with_message("date \"" + std::string(r.date.trimmed()) +
-                                  (rain ? "\" hour \"" + std::string(r.hour.trimmed()) : std::string()) +
-                                  "\" cannot be converted in file \"" + name + "\", record " +
-                                  std::to_string(u.records_read()));
+        const DateCheck check = check_date(r.date, rain ? r.hour : kNoHour);
+        if (check != DateCheck::ok)
+            rt::stop_with_message(date_refusal(check, r.date, rain ? r.hour : kNoHour) + " in file \"" + name +
+                                  "\", record " + std::to_string(u.records_read()));
         r.quality = r.value == kNoValue ? 0 : 1;
         old.push_back(r);
     }
@@ -61,13 +61,25 @@ std::vector<ZoneRecord> read_zone_series(int unit, const std::string& name, bool
 std::vector<ZoneRecord> merge_zone_series(const std::vector<ZoneRecord>& fresh, const std::vector<ZoneRecord>& old,
                                           bool rain)
 {
-    std::unordered_set<std::string> known;
-    for (const ZoneRecord& r : old) known.insert(key(r, rain));
+    // Per old date (and hour): whether it holds a record other than a
+    // placeholder, which keeps every new step of that date out.
+    std::unordered_map<std::string, bool> known;
+    for (const ZoneRecord& r : old) known[key(r, rain)] |= !is_placeholder(r);
+    std::unordered_set<std::string> filled;  // old placeholders a new value replaces
     std::vector<ZoneRecord> merged;
     merged.reserve(fresh.size() + old.size());
-    for (const ZoneRecord& r : fresh)
-        if (!known.count(key(r, rain))) merged.push_back(r);
-    merged.insert(merged.end(), old.begin(), old.end());
+    for (const ZoneRecord& r : fresh) {
+        const std::string k = key(r, rain);
+        const auto it = known.find(k);
+        if (it == known.end()) {
+            merged.push_back(r);
+        } else if (!it->second && r.quality == 1) {
+            merged.push_back(r);
+            filled.insert(k);
+        }
+    }
+    for (const ZoneRecord& r : old)
+        if (!(is_placeholder(r) && filled.count(key(r, rain)))) merged.push_back(r);
 
     DATAINTERA convert;
     std::vector<float> day(merged.size());

@@ -66,7 +66,7 @@ const Covariance kCov{4.0, 15000.0, 15000.0, 1.0};
 void finish_step(Setup& s, const std::vector<double>& field, std::vector<float>& grid, std::vector<float>& mean,
                  std::string& buffer)
 {
-    field_to_grid(s.grid, field, grid);
+    field_to_grid(s.grid, field, grid, false);
     zone_means(s.grid, grid, mean);
     write_grid_file(61, s.file, s.grid, grid, buffer);
 }

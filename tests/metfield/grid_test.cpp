@@ -33,15 +33,36 @@ ZoneGrid small_grid()
 
 }  // namespace
 
+// Negatives are floored only for variables that cannot be negative;
+// non-numbers are 0 for every variable, and no cell is written as -0.
 TEST(Grid, FirstRowIsTheFarthestFromTheOriginAndBadValuesAreZero)
 {
     const ZoneGrid g = small_grid();
     // Field in point order: row through the origin first.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<double> field = {1.0, 2.0, 3.0, nan, 5.0, -0.0};
-    std::vector<float> grid(6);
-    field_to_grid(g, field, grid);
-    EXPECT_EQ(grid, (std::vector<float>{5.0f, 0.0f, 3.0f, 0.0f, 1.0f, 2.0f}));
+    const std::vector<double> field = {1.0, -2.5, 3.0, nan, -1.0e-60, -0.0};
+    const struct {
+        bool keep_sign;
+        std::vector<float> want;
+    } cases[] = {
+        {false, {0.0f, 0.0f, 3.0f, 0.0f, 1.0f, 0.0f}},
+        {true, {0.0f, 0.0f, 3.0f, 0.0f, 1.0f, -2.5f}},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> grid(6, 99.0f);
+        field_to_grid(g, field, grid, c.keep_sign);
+        EXPECT_EQ(grid, c.want) << c.keep_sign;
+        for (float v : grid) {
+            if (v == 0.0f) {
+                EXPECT_FALSE(std::signbit(v)) << c.keep_sign;
+            }
+        }
+    }
+}
+
+TEST(Grid, OnlyTemperaturesKeepTheirSign)
+{
+    for (int code = 1; code <= kVariables; ++code) EXPECT_EQ(keeps_sign(code), code == 2 || code == 3) << code;
 }
 
 TEST(Grid, ZoneMeansAverageTheCellsOfEachCode)
@@ -128,11 +149,38 @@ TEST(DayNumber, UnknownPartsAreReportedAndKeepThePreviousValue)
     EXPECT_TRUE(ok);
     EXPECT_EQ(convert(Date("01-jan-99"), Hour("NN"), ok), 366.0f);  // month kept
     EXPECT_FALSE(ok);
-    for (const char* bad : {"32-gen-05", "1-gen-05 ", "01-Gen-05", "01-gen-5 "})
-        EXPECT_FALSE(date_convertible(Date(bad), Hour("NN"))) << bad;
-    EXPECT_FALSE(date_convertible(Date("01-gen-05"), Hour("24")));
-    EXPECT_FALSE(date_convertible(Date("01-gen-05"), Hour("7 ")));
-    EXPECT_TRUE(date_convertible(Date("01/gen/05"), Hour("07")));  // separators are not read
+}
+
+// A day past the end of its month converts to the day number of another date
+// (29-feb-01 is 01-mar-01), so it is refused like a part that matches nothing.
+TEST(DayNumber, DatesThatDoNotExistAreRefused)
+{
+    struct Case {
+        const char* date;
+        const char* hour;
+        DateCheck want;
+    } cases[] = {
+        {"32-gen-05", "NN", DateCheck::unknown}, {"00-gen-05", "NN", DateCheck::unknown},
+        {"1-gen-05 ", "NN", DateCheck::unknown}, {"01-Gen-05", "NN", DateCheck::unknown},
+        {"01-gen-5 ", "NN", DateCheck::unknown}, {"01-gen-05", "24", DateCheck::unknown},
+        {"01-gen-05", "7 ", DateCheck::unknown}, {"31-apr-05", "7 ", DateCheck::unknown},  // the hour first
+        {"29-feb-01", "NN", DateCheck::no_such_day}, {"29-feb-98", "NN", DateCheck::no_such_day},
+        {"30-feb-00", "NN", DateCheck::no_such_day}, {"31-apr-05", "07", DateCheck::no_such_day},
+        {"31-giu-05", "NN", DateCheck::no_such_day}, {"31-set-05", "NN", DateCheck::no_such_day},
+        {"31-nov-05", "NN", DateCheck::no_such_day}, {"29-feb-00", "NN", DateCheck::ok},
+        {"29-feb-96", "NN", DateCheck::ok},  // 2096
+        {"28-feb-01", "NN", DateCheck::ok},  {"30-apr-05", "23", DateCheck::ok},
+        {"31-dic-97", "NN", DateCheck::ok},  {"31-ago-05", "NN", DateCheck::ok},
+        {"01/gen/05", "07", DateCheck::ok},  // separators are not read
+    };
+    for (const Case& c : cases) EXPECT_EQ(check_date(Date(c.date), Hour(c.hour)), c.want) << c.date << " " << c.hour;
+
+    EXPECT_EQ(date_refusal(DateCheck::no_such_day, Date("29-feb-01"), Hour("NN"), " of step 3"),
+              "date \"29-feb-01\" of step 3 does not exist (feb 2001 has 28 days)");
+    EXPECT_EQ(date_refusal(DateCheck::no_such_day, Date("31-apr-05"), Hour("07")),
+              "date \"31-apr-05\" does not exist (apr 2005 has 30 days)");
+    EXPECT_EQ(date_refusal(DateCheck::unknown, Date("01-gen-05"), Hour("7"), " of step 2"),
+              "date \"01-gen-05\" hour \"7\" of step 2 cannot be converted");
 }
 
 namespace {
@@ -144,15 +192,25 @@ ZoneRecord rec(const char* date, const char* hour, float value)
     r.value = value;
     return r;
 }
+// The record a step without any valid station leaves.
+ZoneRecord hole(const char* date, const char* hour)
+{
+    ZoneRecord r = rec(date, hour, kNoValue);
+    r.quality = 0;
+    return r;
+}
 std::string keys(const std::vector<ZoneRecord>& v)
 {
     std::string s;
-    for (const ZoneRecord& r : v) s += std::string(r.date.view()) + std::string(r.hour.view()) + "=" + rt::edit::F(r.value, 5, 1) + " ";
+    for (const ZoneRecord& r : v)
+        s += std::string(r.date.view()) + std::string(r.hour.view()) + "=" +
+             (r.value == kNoValue ? std::string(" none") : rt::edit::F(r.value, 5, 1)) +
+             (r.quality == 1 ? "" : "/" + std::to_string(r.quality)) + " ";
     return s;
 }
 }  // namespace
 
-TEST(ZoneMerge, OldValuesWinAndTheSeriesIsOrdered)
+TEST(ZoneMerge, OldValuesWinOverAllButPlaceholdersAndTheSeriesIsOrdered)
 {
     struct Case {
         const char* what;
@@ -175,6 +233,27 @@ TEST(ZoneMerge, OldValuesWinAndTheSeriesIsOrdered)
          {},
          false,
          "01-gen-05NN=  2.0 02-gen-05NN=  1.0 02-gen-05NN=  3.0 "},
+        {"a new value takes the place of an old placeholder; a new placeholder does not",
+         {rec("01-gen-05", "NN", 5), hole("02-gen-05", "NN"), hole("03-gen-05", "NN")},
+         {hole("01-gen-05", "NN"), rec("02-gen-05", "NN", 3), hole("03-gen-05", "NN")},
+         false,
+         "01-gen-05NN=  5.0 02-gen-05NN=  3.0 03-gen-05NN= none/0 "},
+        {"rain: only the placeholder of the same hour is filled",
+         {rec("01-gen-05", "07", 2), rec("01-gen-05", "09", 4)},
+         {hole("01-gen-05", "07"), hole("01-gen-05", "08"), rec("01-gen-05", "09", 1)},
+         true,
+         "01-gen-0507=  2.0 01-gen-0508= none/0 01-gen-0509=  1.0 "},
+        {"any other old record wins, whatever its quality",
+         {rec("01-gen-05", "NN", 5), rec("02-gen-05", "NN", 6)},
+         {[] { ZoneRecord r = rec("01-gen-05", "NN", 4); r.quality = 0; return r; }(),
+          rec("02-gen-05", "NN", kNoValue)},
+         false,
+         "01-gen-05NN=  4.0/0 02-gen-05NN= none "},
+        {"a date held twice, as a placeholder and a value, keeps both",
+         {rec("01-gen-05", "NN", 5)},
+         {hole("01-gen-05", "NN"), rec("01-gen-05", "NN", 4)},
+         false,
+         "01-gen-05NN= none/0 01-gen-05NN=  4.0 "},
     };
     for (const Case& c : cases) EXPECT_EQ(keys(merge_zone_series(c.fresh, c.old, c.rain)), c.want) << c.what;
 }

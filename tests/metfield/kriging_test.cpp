@@ -126,7 +126,9 @@ TEST(Kriger, LargeGridsGiveTheSameWeightsAsOnePointAlone)
     }
 }
 
-TEST(Kriger, OneStationGivesItsValueEverywhereAndNegativesBecomeZero)
+// The field keeps the sign of the estimate; the floor at zero of the variables
+// that cannot be negative belongs to the grid.
+TEST(Kriger, OneStationGivesItsValueEverywhereWhateverItsSign)
 {
     const std::vector<double> px = {0, 5000, 100000}, py = {0, 0, 50000};
     Kriger k(kStations.x, kStations.y, kStations.z, px, py, Covariance{3.0, 20000, 20000, 1.0});
@@ -136,7 +138,7 @@ TEST(Kriger, OneStationGivesItsValueEverywhereAndNegativesBecomeZero)
     k.field(valid, std::vector<double>{9, 9, 4.25, 9, 9}, field);
     for (double f : field) EXPECT_NEAR(f, 4.25, 1e-14);
     k.field(valid, std::vector<double>{9, 9, -3.0, 9, 9}, field);
-    for (double f : field) EXPECT_EQ(f, 0.0);
+    for (double f : field) EXPECT_NEAR(f, -3.0, 1e-14);
 }
 
 // Steps 1-3 one set; step 4 loses a station, step 5 has it again; step 6 has

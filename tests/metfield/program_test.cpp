@@ -59,7 +59,8 @@ TEST(Program, DailyFirstRunWritesGridsAndSeriesInDateListOrder)
     EXPECT_EQ(g[1], "          0.          0.       2000.");
     EXPECT_EQ(g[2], "     3     4");
     for (int row = 3; row < 6; ++row) EXPECT_EQ(g[row], "      7.25      7.25      7.25      7.25");  // one station
-    EXPECT_EQ(records(read_file(f / "Output_Kriging/04-gen-05-Tmin.txt"))[3], "      0.00      0.00      0.00      0.00");  // negative
+    // A minimum temperature below zero keeps its sign.
+    EXPECT_EQ(records(read_file(f / "Output_Kriging/04-gen-05-Tmin.txt"))[3], "     -3.00     -3.00     -3.00     -3.00");
 
     for (const char* zone : {kHinter, kVododa}) {
         const std::vector<std::string> z = records(read_file(f / zone));
@@ -70,7 +71,7 @@ TEST(Program, DailyFirstRunWritesGridsAndSeriesInDateListOrder)
         EXPECT_EQ(z[2].size(), 44u);
         EXPECT_EQ(z[3], "01-gen-05     86400         -9999.00       0");
         EXPECT_EQ(z[4], "02-gen-05     86400             7.25       1");
-        EXPECT_EQ(z[5], "04-gen-05     86400             0.00       1");
+        EXPECT_EQ(z[5], "04-gen-05     86400            -3.00       1");
     }
     const std::vector<std::string> v = records(read_file(f / "temp/staz/Variogramma-Tmin.txt"));
     ASSERT_EQ(v.size(), 6u + 151u);
@@ -98,9 +99,35 @@ TEST(Program, SecondRunMergesAndTheOldValueWins)
     EXPECT_EQ(z[2], "01-gen-05     86400         -9999.00       0");
     EXPECT_EQ(z[3], "02-gen-05     86400             7.25       1");  // not 9.50
     EXPECT_EQ(z[4], before[2]);
-    EXPECT_EQ(z[5], "04-gen-05     86400             0.00       1");
+    EXPECT_EQ(z[5], "04-gen-05     86400            -3.00       1");
     EXPECT_EQ(z[6], "05-gen-05     86400             1.00       1");
     EXPECT_FALSE(fs::exists(f / (std::string(kHinter) + ".new")));
+}
+
+// The first run has no valid station on 01-gen-05; a later run that has one
+// writes its grid and fills that date in the series, while a date that holds a
+// value keeps it and a later step without any station changes nothing.
+TEST(Program, LaterRunFillsTheDateOfAStepWithoutStations)
+{
+    Folder f(kDaily);
+    ASSERT_EQ(f.run().status, 0);
+    const std::vector<std::string> before = records(read_file(f / kVododa));
+    spit(f / "temp/staz/Tmin.dat", {"t", "4 3 -99", "-1.5 -1.5 -1.5 -1.5", "9 9 9 9", "-99 -99 -99 -99"});
+    spit(f / "temp/Date.txt", {"", "", "01-gen-05 02-gen-05 03-gen-05"});
+    const Outcome r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(records(read_file(f / "Output_Kriging/01-gen-05-Tmin.txt"))[3], "     -1.50     -1.50     -1.50     -1.50");
+    for (const char* zone : {kHinter, kVododa}) {
+        const std::vector<std::string> z = records(read_file(f / zone));
+        ASSERT_EQ(z.size(), 6u) << zone;
+        EXPECT_EQ(z[0], "           4") << zone;
+        EXPECT_EQ(z[2], "01-gen-05     86400            -1.50       1") << zone;
+        EXPECT_EQ(z[3], "02-gen-05     86400             7.25       1") << zone;  // not 9.00
+        EXPECT_EQ(z[4].substr(0, 19), "03-gen-05     86400") << zone;
+        EXPECT_NE(z[4].find("       1"), std::string::npos) << zone;  // not the new placeholder
+        EXPECT_EQ(z[5], "04-gen-05     86400            -3.00       1") << zone;
+    }
+    EXPECT_EQ(records(read_file(f / kVododa))[4], before[2]);  // 03-gen-05 as the first run wrote it
 }
 
 // The zone count of the grid only bounds the codes: a large one (codes 3 and
@@ -158,13 +185,25 @@ TEST(Program, RainSeriesCarryHoursAndStepLength)
     EXPECT_EQ(m[0], "           4");
     EXPECT_EQ(m[4], "01-gen-05    03:00:00       3600           4.00       1");
     EXPECT_EQ(m[5], z[4]);
+
+    // Rain below zero (a gauge's offset, say) is written as none.
+    spit(f / "temp/staz/pio.dat", {"Pioggia", "3 1 -1", "-2 -1 -1"});
+    spit(f / "temp/Date.txt", {"", "", "", "", "02-gen-05 05"});
+    ASSERT_EQ(f.run().status, 0);
+    EXPECT_EQ(records(read_file(f / "Output_Kriging/02-gen-05_ore05-pio.txt"))[3],
+              "      0.00      0.00      0.00      0.00");
+    EXPECT_EQ(records(read_file(f / "Risultatimodello/Output_Kriging/Vododa-piogge.txt")).back(),
+              "02-gen-05    05:00:00       3600           0.00       1");
 }
 
+// Its variogram fit converges: the run says nothing.
 TEST(Program, ExampleFolderRuns)
 {
     Folder f(METFIELD_EXAMPLE);
     const Outcome r = f.run();
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(f.files("Output_Kriging").size(), 6u);
     EXPECT_EQ(f.files("Risultatimodello/Output_Kriging").size(), 2u);
 }
@@ -178,11 +217,14 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
         std::string fixture;
         std::function<void(const Folder&)> spoil;
         int status;
-        std::string message;  // in stderr, or stdout for the counts
+        std::string message;  // in the one line on stderr
+        std::string out = "";  // the whole of stdout
     };
     const std::vector<Case> cases = {
         {"station counts differ", kDaily,
          [](const Folder& f) { spit(f / "temp/staz/Tmin.dat", {"t", "3 4 -99", "1 2 3"}); }, 1,
+         "Metfield: station count 3 of file \"temp/staz/Tmin.dat\" differs from the 4 stations of file "
+         "\"temp/staz/Stazioni-meteo.dat\"\n",
          " Il N\xB0 delle stazioni in input \xE8 diverso nei 2 file\n il programma verr\xE0 terminato\n"},
         {"two stations at one point", kDaily,
          [](const Folder& f) {
@@ -195,7 +237,16 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
          "folder \"Risultatimodello/Output_Kriging\""},
         {"date that does not convert", kDaily,
          [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "03-gen-05 01-jan-05 02-gen-05 04-gen-05"}); }, 1,
-         "date \"01-jan-05\" of step 2 cannot be converted in file \"temp/Date.txt\""},
+         "date \"01-jan-05\" of step 2 cannot be converted in file \"temp/Date.txt\", record 3"},
+        // Days past the end of their month would take the day number of
+        // another date (29-feb-01 that of 01-mar-01).
+        {"date that does not exist", kDaily,
+         [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "03-gen-05", "01-gen-05 29-feb-01", "04-gen-05"}); },
+         1, "Metfield: date \"29-feb-01\" of step 3 does not exist (feb 2001 has 28 days) in file \"temp/Date.txt\", "
+            "record 4\n"},
+        {"rain date that does not exist", kRain,
+         [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "", "", "31-dic-04 23", "31-apr-05 07", "01-gen-05 08"}); },
+         1, "date \"31-apr-05\" of step 2 does not exist (apr 2005 has 30 days) in file \"temp/Date.txt\", record 6"},
         {"rain hour that does not convert", kRain,
          [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "", "", "31-dic-04 23", "01-gen-05 7", "01-gen-05 08"}); },
          1, "hour \"7\" of step 2 cannot be converted in file \"temp/Date.txt\", record 6"},
@@ -241,10 +292,9 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
         c.spoil(f);
         const Outcome r = f.run();
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
-        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << c.what << "\n" << r.err << r.out;
-        if (c.status == 1 && !r.err.empty()) {
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what;
-        }
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.what;
         if (fs::exists(f / "Output_Kriging")) {
             EXPECT_TRUE(f.files("Output_Kriging").empty()) << c.what;
         }
@@ -268,6 +318,10 @@ TEST(Program, BadEarlierSeriesLeavesTheHistoryIntact)
     const std::vector<Case> cases = {
         {"date", {"           2", "head", "01-gen-05     86400   1.00    1", "31-xyz-05     86400   2.00    1"}, 1,
          "date \"31-xyz-05\" cannot be converted in file \"" + std::string(kVododa) + "\", record 4"},
+        {"date that does not exist",
+         {"           2", "head", "01-gen-05     86400   1.00    1", "31-apr-05     86400   2.00    1"}, 1,
+         "Metfield: date \"31-apr-05\" does not exist (apr 2005 has 30 days) in file \"" + std::string(kVododa) +
+             "\", record 4\n"},
         {"fewer records than announced", {"           3", "head", "01-gen-05     86400   1.00    1"}, 2, "end of file"},
         {"negative count", {"          -1", "head"}, 1, "record count -1"},
     };
@@ -286,7 +340,9 @@ TEST(Program, BadEarlierSeriesLeavesTheHistoryIntact)
     }
 }
 
-TEST(Program, EveryDailyVariableHasItsFilesAndTitle)
+// The fixture's last step holds one station at -3.0: the temperatures keep
+// it, the variables that cannot be negative write 0.
+TEST(Program, EveryDailyVariableHasItsFilesTitleAndFloor)
 {
     const struct {
         int code;
@@ -308,6 +364,13 @@ TEST(Program, EveryDailyVariableHasItsFilesAndTitle)
         ASSERT_GE(z.size(), 2u) << v.word;
         const std::string title = v.title;
         EXPECT_EQ(z[1], "Data    Passo(s)  " + std::string(2 + 23 - title.size(), ' ') + title + "     Qualit\xE0")
+            << v.word;
+        const bool below_zero = v.code == 2 || v.code == 3;
+        const std::string cell = below_zero ? "     -3.00" : "      0.00";
+        EXPECT_EQ(records(read_file(f / (std::string("Output_Kriging/04-gen-05-") + v.word + ".txt")))[3],
+                  cell + cell + cell + cell)
+            << v.word;
+        EXPECT_EQ(z.back(), std::string("04-gen-05     86400            ") + (below_zero ? "-3.00" : " 0.00") + "       1")
             << v.word;
     }
 }
@@ -339,16 +402,62 @@ TEST(Program, StationsTooCloseForTheCovarianceStopTheRunAtTheirStep)
     EXPECT_TRUE(f.files("Risultatimodello/Output_Kriging").empty());
 }
 
-TEST(Program, NoStepForTheVariogramWarnsAndUsesTheDefaultFit)
+// Every fall-back of the variogram fit is one warning on standard error; the
+// run goes on with the values the warning names.
+TEST(Program, VariogramFitFallBacksWarnAndTheRunGoesOn)
 {
-    Folder f(kDaily);
-    spit(f / "temp/staz/Tmin.dat", {"t", "4 2 -99", "0 0 0 0", "-99 -99 -99 -99"});
-    spit(f / "temp/Date.txt", {"", "", "01-gen-05 02-gen-05"});
-    const Outcome r = f.run();
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, " Attenzione: nessun passo utile per il variogramma; scala integrale 100500 m, varianza 1.0\n");
-    const std::vector<std::string> v = records(read_file(f / "temp/staz/Variogramma-Tmin.txt"));
-    EXPECT_EQ(v[0], " Varianza stimata          1.00000000000000     ");
-    EXPECT_EQ(v[2], " Scala Integrale           100500.000000000     ");
-    EXPECT_EQ(records(read_file(f / kVododa))[2], "01-gen-05     86400             0.00       1");
+    struct Case {
+        const char* what;
+        std::vector<std::string> stations, series, dates;
+        std::string warning;  // the whole of standard error
+        const char* variance;
+        const char* scale;
+    };
+    const std::string head = "Metfield: warning: variogram fit of \"temp/staz/Tmin.dat\": ";
+    const std::vector<Case> cases = {
+        {"no retained step",
+         {},
+         {"t", "4 2 -99", "0 0 0 0", "-99 -99 -99 -99"},
+         {"", "", "01-gen-05 02-gen-05"},
+         head + "the experimental variogram is 0 in every class (no step holds a value other than 0 and the "
+                "missing-value code), so the fitted sill is 0; estimated variance 1 used instead, integral scale "
+                "100500 m\n",
+         " Varianza stimata          1.00000000000000     ",
+         " Scala Integrale           100500.000000000     "},
+        {"values equal at every station",
+         {},
+         {"t", "4 2 -99", "2.5 2.5 2.5 2.5", "-4 -4 -99 -4"},
+         {"", "", "01-gen-05 02-gen-05"},
+         head + "the experimental variogram is 0 in every class (no two stations of one step differ in value), so "
+                "the fitted sill is 0; estimated variance 1 used instead, integral scale 100500 m\n",
+         " Varianza stimata          1.00000000000000     ",
+         " Scala Integrale           100500.000000000     "},
+        // Values that grow along a line across 270 km: the variogram keeps
+        // rising, and the fit function is negative over the whole search.
+        {"trend",
+         {"4", "A 0 0 0", "B 90000 0 0", "C 180000 0 0", "D 270000 0 0"},
+         {"t", "4 1 -99", "1 10 19 28"},
+         {"", "", "01-gen-05"},
+         head + "no integral scale found, the fit function has one sign at 1000, 100500 and 200000 m; integral "
+                "scale 20000 m used instead (the estimated variance is the sill at 100500 m, 28.25698)\n",
+         " Varianza stimata          28.2569746410814     ",
+         " Scala Integrale           20000.0000000000     "},
+    };
+    for (const Case& c : cases) {
+        Folder f(kDaily);
+        if (!c.stations.empty()) spit(f / "temp/staz/Stazioni-meteo.dat", c.stations);
+        spit(f / "temp/staz/Tmin.dat", c.series);
+        spit(f / "temp/Date.txt", c.dates);
+        const Outcome r = f.run();
+        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.err, c.warning) << c.what;
+        const std::vector<std::string> v = records(read_file(f / "temp/staz/Variogramma-Tmin.txt"));
+        ASSERT_GE(v.size(), 3u) << c.what;
+        EXPECT_EQ(v[0], c.variance) << c.what;
+        EXPECT_EQ(v[2], c.scale) << c.what;
+        EXPECT_FALSE(f.files("Output_Kriging").empty()) << c.what;
+        EXPECT_TRUE(fs::exists(f / kVododa)) << c.what;
+    }
 }
+

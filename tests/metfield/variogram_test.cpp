@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/workdir.hpp"
+
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace metfield;
@@ -174,4 +179,75 @@ TEST(VariogramFit, LargeValuesEndTheSearchInsteadOfLoopingForEver)
     EXPECT_EQ(fit.search, ScaleSearch::stalled);
     EXPECT_EQ(fit.scale, 20000.0);
     EXPECT_NEAR(fit.variance, 1.0e12, 1.0e9);
+}
+
+// Every fall-back of the fit is named once, with the values used instead;
+// a fit that converges names none.
+TEST(VariogramFit, EachFallBackIsNamedWithTheValuesUsed)
+{
+    ExperimentalVariogram growing, large, zero_kept, zero_none, broken = model(2.5, 20000.0);
+    for (int i = 0; i < kClasses; ++i) {
+        growing.gamma[i] = float(i) * 0.01f;
+        large.gamma[i] = float(1.0e12 * (1 - std::exp(-(i * 2000.0) / 30000.0)) * (1 + 0.01 * std::sin(i)));
+    }
+    growing.retained = large.retained = zero_kept.retained = 3;
+    broken.gamma[40] = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        ExperimentalVariogram v;
+        ScaleSearch search;
+        std::vector<std::string> parts;  // in the one warning, in order; none: no warning
+    } cases[] = {
+        {"converged", model(2.5, 20000.0), ScaleSearch::converged, {}},
+        {"one sign", growing, ScaleSearch::same_sign,
+         {"variogram fit of \"s.dat\": no integral scale found, the fit function has one sign at 1000, 100500 and "
+          "200000 m; integral scale 20000 m used instead (the estimated variance is the sill at 100500 m, "}},
+        {"stalled", large, ScaleSearch::stalled,
+         {"variogram fit of \"s.dat\": no integral scale found, the search between ", " m ended after ",
+          " passes without meeting the tolerance 0.01; integral scale 20000 m used instead"}},
+        {"not a number", broken, ScaleSearch::not_a_number,
+         {"variogram fit of \"s.dat\": no integral scale found, the fit function is not a number at 100500 m; "
+          "integral scale 20000 m used instead"}},
+        {"zero, steps kept", zero_kept, ScaleSearch::converged,
+         {"variogram fit of \"s.dat\": the experimental variogram is 0 in every class (no two stations of one step "
+          "differ in value), so the fitted sill is 0; estimated variance 1 used instead, integral scale 100500 m"}},
+        {"zero, no step kept", zero_none, ScaleSearch::converged,
+         {"(no step holds a value other than 0 and the missing-value code)"}},
+    };
+    for (const Case& c : cases) {
+        const VariogramFit fit = fit_variogram(c.v);
+        EXPECT_EQ(fit.search, c.search) << c.what;
+        const std::vector<std::string> w = fit_warnings(fit, c.v, "s.dat");
+        ASSERT_EQ(w.size(), c.parts.empty() ? 0u : 1u) << c.what;
+        std::size_t at = 0;
+        for (const std::string& part : c.parts) {
+            at = w[0].find(part, at);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << part << "\n" << w[0];
+        }
+        if (c.search != ScaleSearch::converged) {
+            EXPECT_EQ(fit.scale, kScaleFallback) << c.what;
+        }
+    }
+}
+
+namespace {
+void variogram_of_folder(const std::filesystem::path& dir)
+{
+    rt::init("Metfield");
+    testsupport::InFolder here(dir);
+    VARIOGRAMMA(rt::Text<50>("st"), "Tmin");
+}
+}  // namespace
+
+// The variogram reads the two files again by itself and checks their counts
+// the same way: its console record, then the suite's diagnostic, exit 1.
+TEST(VariogramDeathTest, StationCountsThatDifferEndTheRun)
+{
+    const testsupport::Workdir dir;
+    testsupport::write_file(dir / "st/Stazioni-meteo.dat", testsupport::crlf({"4", "A 0 0 0", "B 1 0 0", "C 2 0 0", "D 3 0 0"}));
+    testsupport::write_file(dir / "st/Tmin.dat", testsupport::crlf({"t", "3 1 -99", "1 2 3"}));
+    EXPECT_EXIT(variogram_of_folder(dir.path()), testing::ExitedWithCode(1),
+                "^Metfield: station count 3 of file \"st/Tmin.dat\" differs from the 4 stations of file "
+                "\"st/Stazioni-meteo.dat\"\n$");
+    EXPECT_FALSE(std::filesystem::exists(dir / "st/Variogramma-Tmin.txt"));
 }
