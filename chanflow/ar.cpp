@@ -1,3 +1,5 @@
+// Area and hydraulic radius of a trapezoidal section; a zero bottom width
+// stops the run, since the scheme's storage term needs a surface width.
 #include <cmath>
 
 #include "routines.hpp"

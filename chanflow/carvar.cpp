@@ -1,3 +1,6 @@
+// State update after the solve, and the checks that end the stepping when a
+// time level is not finite or leaves the levels a sound run keeps to.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -31,11 +34,33 @@ int first_nonfinite(const Network& net, int t) {
     return 0;
 }
 
+LevelRange level_range(const Network& net) {
+    float low = net.z[1], high = net.z[1];
+    for (int i = 2; i <= net.nt; ++i) {
+        low = std::min(low, net.z[i]);
+        high = std::max(high, net.z[i]);
+    }
+    return {low - 10.0f, high + 100.0f};
+}
+
+int first_out_of_range(const Network& net, int t, LevelRange range) {
+    for (int i = 1; i <= net.nt; ++i)
+        if (!(net.H(t, i) >= range.low && net.H(t, i) <= range.high)) return i;
+    return 0;
+}
+
 std::string step_failure(const Network& net, int n) {
-    const int i = first_nonfinite(net, n + 1);
-    if (i == 0) return {};
-    return "step " + std::to_string(n) + ": level or discharge of section " + std::to_string(i) +
-           " is not a finite number; the tables end at time level " + std::to_string(n);
+    const std::string end = "; the tables end at time level " + std::to_string(n);
+    if (const int i = first_nonfinite(net, n + 1); i != 0)
+        return "step " + std::to_string(n) + ": level or discharge of section " + std::to_string(i) +
+               " is not a finite number" + end;
+    // A level this far from every bed is the scheme's lost digits, not water.
+    const LevelRange range = level_range(net);
+    if (const int i = first_out_of_range(net, n + 1, range); i != 0)
+        return "step " + std::to_string(n) + ": level " + metres(net.H(n + 1, i)) + " m of section " +
+               std::to_string(i) + " is outside " + metres(range.low) + " .. " + metres(range.high) +
+               " m (lowest bed - 10 m, highest bed + 100 m)" + end;
+    return {};
 }
 
 }  // namespace chanflow

@@ -1,3 +1,6 @@
+// Checks of the data set against the program's limits, and the number,
+// warning and input-failure forms that every routine's messages share.
+#include <cstdio>
 #include <string>
 
 #include "routines.hpp"
@@ -21,10 +24,20 @@ void check_count(std::string_view file, std::string_view item, int value, int lo
 
 void check_references(const Network& net, std::string_view file) {
     check_count(file, "number of main-trunk channels NTRONCO", net.ntronco, 1, net.nr);
-    for (int r = 1; r <= net.nr; ++r)
-        if (net.kind[r] != 0 && net.last[r] - net.last[r - 1] < 2)
-            refuse(file, "crest element channel " + str(r) + " has " + str(net.last[r] - net.last[r - 1]) +
+    for (int r = 1; r <= net.nr; ++r) {
+        if (net.kind[r] == 0) continue;
+        const int e = net.last[r];
+        if (e - net.last[r - 1] < 2)
+            refuse(file, "crest element channel " + str(r) + " has " + str(e - net.last[r - 1]) +
                              " section(s), it needs 2");
+        // The crest relation holds only for flow from the crest down to a
+        // lower last section; on a sill it would pin the downstream level.
+        if (!(net.z[e] < net.z[e - 1]))
+            refuse(file, "crest element channel " + str(r) + ": the bed level " + metres(net.z[e]) +
+                             " of its last section " + str(e) + " is not lower than the bed level " +
+                             metres(net.z[e - 1]) + " of section " + str(e - 1) +
+                             "; a crest element must be a drop towards its last section");
+    }
     int level_rows = 0;
     for (int k = 1; k <= net.nj; ++k) {
         const Node& node = net.nodes[k];
@@ -54,6 +67,33 @@ void check_references(const Network& net, std::string_view file) {
             check_count(file, at + "control section", net.rules[j].control_section, 1, net.nt);
             check_count(file, at + "boundary", net.rules[j].boundary, 1, net.nbc);
         }
+}
+
+std::string shown(float x) {
+    const std::string s = rt::edit::list(x);
+    const std::size_t k = s.find_first_not_of(' ');
+    return k == std::string::npos ? s : std::string(rt::trim_right(s.substr(k)));
+}
+
+std::string metres(float x) {
+    std::string s = rt::edit::F(x, 24, 3);
+    if (s.find('*') != std::string::npos) return shown(x);
+    return s.substr(s.find_first_not_of(' '));
+}
+
+void warn(std::string_view text) {
+    const std::string line = rt::program_name() + ": warning: " + std::string(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void stop_input_failure(std::string_view text) {
+    rt::flush_all();
+    std::fflush(stdout);
+    const std::string line = rt::program_name() + ": " + std::string(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    rt::stop(2);
 }
 
 }  // namespace chanflow

@@ -1,4 +1,7 @@
+// Assembly of one step: the stage rules set their boundaries' discharges, then
+// every channel, node and boundary condition gives its rows of the system.
 #include <algorithm>
+#include <string>
 
 #include "routines.hpp"
 
@@ -25,6 +28,20 @@ void apply_stage_rules(Network& net, int n) {
     }
 }
 
+namespace {
+// The run goes on: the scheme is kept, the operator is told once that its
+// results have lost their digits.
+void warn_growth(Network& net, int r, int n) {
+    const float g = transfer_growth(net, net.first(r), net.last[r]);
+    if (!(g > kTransferGrowthLimit)) return;
+    net.growth_warned = true;
+    warn("channel " + std::to_string(r) + ", step " + std::to_string(n) + ": transfer coefficients reach " +
+         shown(g) + " (above " + shown(kTransferGrowthLimit) +
+         "): the time step is too short for the channel's reaches, the results keep fewer than three "
+         "significant digits");
+}
+}  // namespace
+
 void assemble(Network& net, int n, float dt) {
     LinearSystem& sys = net.sys;
     std::fill(sys.a.begin(), sys.a.end(), 0.0);
@@ -37,6 +54,7 @@ void assemble(Network& net, int n, float dt) {
         const int k = 4 * r - 3;
         if (net.kind[r] == 0) {
             COEFF(net, s, e, n, dt);
+            if (!net.growth_warned) warn_growth(net, r, n);
             sys.A(row, k) = net.T1[e];
             sys.A(row, k + 1) = -1.0;
             sys.A(row, k + 2) = net.T2[e];

@@ -1,3 +1,6 @@
+// Transfer coefficients of an ordinary channel, composed reach by reach from
+// its first section by the box scheme, and the measure of their growth.
+#include <algorithm>
 #include <cmath>
 
 #include "routines.hpp"
@@ -50,6 +53,13 @@ void COEFF(Network& net, int s, int e, int n, float dt) {
         net.T6[i] = p4 * t3 + p5 * t6 + p6;
         y_up = y;
     }
+}
+
+float transfer_growth(const Network& net, int s, int e) {
+    float g = 0.0f;
+    for (int i = s; i <= e; ++i)
+        for (const float t : {net.T1[i], net.T2[i], net.T4[i], net.T5[i]}) g = std::max(g, std::fabs(t));
+    return g;
 }
 
 }  // namespace chanflow

@@ -1,3 +1,5 @@
+// Crest element: equal levels while the drop is drowned, critical flow over
+// the crest while it runs free.
 #include <cmath>
 #include <utility>
 
@@ -11,6 +13,8 @@ constexpr float kMinDischarge = 1.0e-4f;
 
 std::array<float, 5> COEFF2(const Network& net, int e, int n) {
     const bool drop = net.z[e] < net.z[e - 1];
+    // Runs reach this with drops only (the data-set check refuses the rest);
+    // the routine still gives both roles.
     const int c = drop ? e - 1 : e;  // crest: the higher bed, the last section on equal beds
     const int d = drop ? e : e - 1;
     const float y = net.H(n, c) - net.z[c];

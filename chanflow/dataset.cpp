@@ -1,3 +1,5 @@
+// The data set items both flow programs share, read item by item, checked
+// against the program's limits and echoed to the report.
 #include "dataset.hpp"
 
 #include <algorithm>
@@ -11,12 +13,6 @@
 namespace chanflow {
 
 namespace {
-
-std::string number(float x) {
-    const std::string s = rt::edit::list(x);
-    const std::size_t k = s.find_first_not_of(' ');
-    return k == std::string::npos ? s : std::string(rt::trim_right(s.substr(k)));
-}
 
 void write_incidence(const Network& net) {
     static const rt::Format title(
@@ -34,11 +30,12 @@ void write_incidence(const Network& net) {
 void read_series(Network& net, int b, const std::string& name) {
     rt::Unit& u = rt::open(kSeriesUnit, name);
     float* values = net.nsteps > 0 ? &net.V(b, 1) : nullptr;
-    if (net.boundaries[b].layout == 0)
-        read_hydrograph_series(u, values, net.nsteps);
-    else
-        read_labelled_series(u, values, net.nsteps);
+    const int held = net.boundaries[b].layout == 0 ? read_hydrograph_series(u, values, net.nsteps)
+                                                   : read_labelled_series(u, values, net.nsteps);
     rt::close(kSeriesUnit);
+    if (held < net.nsteps)
+        stop_input_failure(name + ": the series of boundary condition " + std::to_string(b) + " holds " +
+                           std::to_string(held) + " values; the run needs " + std::to_string(net.nsteps));
 }
 
 void check_counts(const Network& net, const Limits& limits, std::string_view file, std::string_view step_file) {
@@ -47,7 +44,7 @@ void check_counts(const Network& net, const Limits& limits, std::string_view fil
     check_count(file, "number of boundary conditions NBC", net.nbc, 0, limits.boundaries);
     check_count(step_file, "number of steps", net.nsteps, 0, limits.steps);
     if (!(net.dt > 0.0f))
-        rt::stop_with_message("data set \"" + std::string(file) + "\": time step DT = " + number(net.dt) +
+        rt::stop_with_message("data set \"" + std::string(file) + "\": time step DT = " + shown(net.dt) +
                               " is not above 0");
     check_count(file, "number of print sections", net.nprint, 0, limits.print_sections);
     if (net.rule_switch != 0) check_count(file, "number of stage rules", net.nrules, 0, limits.stage_rules);

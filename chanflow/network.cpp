@@ -1,3 +1,4 @@
+// Sizing of the network tables, done once the data set's counts are checked.
 #include "network.hpp"
 
 namespace chanflow {

@@ -112,6 +112,7 @@ struct Network {
 
     // Transfer coefficients, entries 1..nt.
     std::vector<float> T1, T2, T3, T4, T5, T6;
+    bool growth_warned = false;  // the warning on their growth is written once per run
 
     LinearSystem sys;
 

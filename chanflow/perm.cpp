@@ -1,3 +1,5 @@
+// Initial steady profile: the backwater curve of a channel, computed reach by
+// reach upstream from its last section.
 #include <cmath>
 #include <string>
 

@@ -1,3 +1,5 @@
+// Time level 1: the state from the data set or the steady profile of the trunk
+// and its tributaries, and the listing of that state in the report.
 #include <string>
 
 #include "routines.hpp"

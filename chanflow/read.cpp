@@ -1,3 +1,5 @@
+// Chanflow's input: the scenario and its result names, the data set named in
+// NOMEDAT.TXT, the step count and the boundary series.
 #include "read.hpp"
 
 #include <string>

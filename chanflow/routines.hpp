@@ -40,6 +40,12 @@ float CALDY(const Network& net, float hu, float hd, float qu, float qd, int i);
 
 // Transfer coefficients of one ordinary channel from time level n.
 void COEFF(Network& net, int s, int e, int n, float dt);
+// Largest magnitude of the coefficients that multiply the first-section
+// unknowns (T1, T2, T4, T5) over sections s..e: the growth of the channel's
+// composed transfer, which the single-precision state cannot carry beyond
+// kTransferGrowthLimit (fewer than about three significant digits left).
+float transfer_growth(const Network& net, int s, int e);
+inline constexpr float kTransferGrowthLimit = 1.0e4f;
 
 // Relation C1*H_first + C2*H_last + C3*Q_first + C4*Q_last = C5 of a crest element.
 std::array<float, 5> COEFF2(const Network& net, int e, int n);
@@ -60,8 +66,17 @@ void CARVAR(Network& net, int n);
 
 // Section of time level t whose level or discharge is not finite, or 0.
 int first_nonfinite(const Network& net, int t);
+// Levels a sound run stays within: from the lowest bed of the network less
+// 10 m to its highest bed plus 100 m.
+struct LevelRange {
+    float low;
+    float high;
+};
+LevelRange level_range(const Network& net);
+// Section of time level t whose level lies outside the range, or 0.
+int first_out_of_range(const Network& net, int t, LevelRange range);
 // After step n: the message that stops the stepping when time level n+1 is
-// not finite, or an empty text.
+// not finite or holds a level outside level_range, or an empty text.
 std::string step_failure(const Network& net, int n);
 
 // Report tables and plot series of time levels 1..levels; time_width is the
@@ -78,13 +93,27 @@ void STAMPA(const Network& net, int levels, int time_width);
 
 // Boundary series of nsteps values from an open file, in the hydrograph
 // layout (twelve header records, the value fourth of four numbers) or in the
-// labelled layout (three header records, a label and the value).
-void read_hydrograph_series(rt::Unit& u, float* values, int nsteps);
-void read_labelled_series(rt::Unit& u, float* values, int nsteps);
+// labelled layout (three header records, a label and the value). Each returns
+// how many values the file held, up to nsteps: its data end at the end of the
+// file or, in the hydrograph layout, at a record that does not begin with a
+// number. A bad value inside the data ends the run with the run-time's
+// diagnostic.
+int read_hydrograph_series(rt::Unit& u, float* values, int nsteps);
+int read_labelled_series(rt::Unit& u, float* values, int nsteps);
 
 // Checks of the data set against the program's limits; each failure stops
 // the run with a message naming the item, its value and the limit.
 void check_count(std::string_view file, std::string_view item, int value, int low, int high);
 void check_references(const Network& net, std::string_view file);
+
+// A number as a message shows it: the free-form value without its blanks.
+std::string shown(float x);
+// A level or length in metres to the millimetre, without blanks.
+std::string metres(float x);
+// One "<Program>: warning: <text>" line on standard error; the run goes on.
+void warn(std::string_view text);
+// Ends the run as a failure of its input files does: "<Program>: <text>" on
+// standard error and exit status 2.
+[[noreturn]] void stop_input_failure(std::string_view text);
 
 }  // namespace chanflow

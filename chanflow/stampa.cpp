@@ -1,3 +1,5 @@
+// Report tables and plot series of the print sections, and the end of a run
+// that writes them whether or not every step succeeded.
 #include <string>
 
 #include "routines.hpp"

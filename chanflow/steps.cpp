@@ -1,3 +1,5 @@
+// The step loop both flow programs share: assemble, solve and store each step,
+// ending the run at the first step that fails.
 #include <string>
 
 #include "routines.hpp"

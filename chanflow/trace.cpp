@@ -1,3 +1,4 @@
+// Listing of the main trunk's geometry in the report.
 #include "routines.hpp"
 #include "rt/rt.hpp"
 

@@ -1,3 +1,5 @@
+// Gatenode's step: the structures set their boundaries from the state at the
+// start of the step, then the shared stage rules and system.
 #include "assembly.hpp"
 
 #include "routines.hpp"

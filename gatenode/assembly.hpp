@@ -19,7 +19,6 @@ class NetworkTables : public NetworkAccess {
 public:
     explicit NetworkTables(chanflow::Network& net) : net_(net) {}
     float level(int t, int i) const override { return net_.H(t, i); }
-    float discharge(int t, int i) const override { return net_.Q(t, i); }
     float bed(int i) const override { return net_.z[static_cast<std::size_t>(i)]; }
     void set_boundary_value(int b, int n, float v) override { net_.V(b, n) = v; }
 

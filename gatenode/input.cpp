@@ -1,3 +1,5 @@
+// Gatenode's input: the names of its files, and the data set, step count,
+// switches, boundary series and structure records read in order.
 #include "input.hpp"
 
 #include <string>

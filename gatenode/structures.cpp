@@ -1,3 +1,5 @@
+// The weir and gates of the gated node: their discharges each step, the log
+// row of the .SIL file, and the reading and checks of their records.
 #include "structures.hpp"
 
 #include <bit>
@@ -35,18 +37,17 @@ float take_depth(Structure& s, const NetworkAccess& net, int n, int section) {
     return d;
 }
 
-// Sluice and plain gate: orifice flow above the opening, the channel
-// discharge at the gate's own section passed through otherwise.
-std::string gate_or_pass(Structure& s, const char* what, int n, NetworkAccess& net) {
+// Sluice and plain gate: orifice flow through the opening; a gate lifted
+// clear of the water no longer narrows the flow, so the depth takes the
+// opening's place. The discharge is then continuous at the opening, and
+// raising a gate never lowers it.
+std::string lifted_or_orifice(Structure& s, const char* what, int n, NetworkAccess& net) {
     const auto k = static_cast<std::size_t>(n);
     const float d = take_depth(s, net, n, s.rec.section - 1);
-    if (static_cast<double>(d) > s.opening[k]) {
-        if (d < 0.0f) return negative_depth(what, n, d);  // only with a negative opening
-        s.discharge[k] = orifice(s, s.opening[k], d);
-        net.set_boundary_value(s.rec.boundary, n, static_cast<float>(-s.discharge[k]));
-    } else {
-        net.set_boundary_value(s.rec.boundary, n, -net.discharge(n, s.rec.section));
-    }
+    if (d < 0.0f) return negative_depth(what, n, d);
+    const double depth = static_cast<double>(d);
+    s.discharge[k] = orifice(s, depth > s.opening[k] ? s.opening[k] : depth, d);
+    net.set_boundary_value(s.rec.boundary, n, static_cast<float>(-s.discharge[k]));
     return {};
 }
 
@@ -84,7 +85,7 @@ std::string drive_structures(int n, float dt, NetworkAccess& net, StructureState
     }
 
     if (st.on(kSluiceSimulated))
-        if (std::string f = gate_or_pass(st.sluice, "sluice gate", n, net); !f.empty()) return f;
+        if (std::string f = lifted_or_orifice(st.sluice, "sluice gate", n, net); !f.empty()) return f;
 
     if (st.on(kClamped)) {
         Structure& c = st.clamped;
@@ -97,7 +98,7 @@ std::string drive_structures(int n, float dt, NetworkAccess& net, StructureState
     }
 
     if (st.on(kPlain))
-        if (std::string f = gate_or_pass(st.plain, "plain gate", n, net); !f.empty()) return f;
+        if (std::string f = lifted_or_orifice(st.plain, "plain gate", n, net); !f.empty()) return f;
 
     if (st.on(kWeirSimulated)) running_volume(st.weir, n, dt);
     if (st.on(kSluiceSimulated)) running_volume(st.sluice, n, dt);

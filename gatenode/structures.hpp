@@ -62,7 +62,6 @@ class NetworkAccess {
 public:
     virtual ~NetworkAccess() = default;
     virtual float level(int t, int i) const = 0;      // H(t, i)
-    virtual float discharge(int t, int i) const = 0;  // Q(t, i)
     virtual float bed(int i) const = 0;               // z_i
     virtual void set_boundary_value(int b, int n, float v) = 0;  // V(b, n)
 };

@@ -2,8 +2,11 @@
 // with standard input closed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "read.hpp"
 #include "support/workdir.hpp"
@@ -35,6 +38,7 @@ std::string first_records(const std::string& s, int n) {
 
 const std::string kTrunk = CHANFLOW_DATA "/trunk";
 const std::string kLabelled = CHANFLOW_DATA "/labelled";
+const std::string kCrest = CHANFLOW_DATA "/crest";
 
 TEST(Program, TrunkRunWritesSummaryTablesAndPlotSeries) {
     Folder f(kTrunk);
@@ -209,7 +213,8 @@ const Failure kFailures[] = {
     {"MissingDataSet", "temp/NOMEDAT.TXT", "canale", "manca", 2,
      "run-time error: end of file during read (file did not exist and was created empty); unit 5, file "
      "\"temp/manca.dat\""},
-    {"ShortSeries", "temp/passitemp.txt", "14", "21", 2, "unit 10, file \"contorno\\01.out\""},
+    {"ShortSeries", "temp/passitemp.txt", "14", "21", 2,
+     "Chanflow: contorno\\01.out: the series of boundary condition 1 holds 20 values; the run needs 21"},
     {"LevelNotANumber", "temp/canale.dat", "\r\n0.8\r\n", "\r\nNaN\r\n", 1,
      "step 1: level or discharge of section 1 is not a finite number; the tables end at time level 1"},
 };
@@ -271,6 +276,175 @@ TEST(Program, TributaryWithoutNodeStops) {
     const Result r = f.run();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no node with a third channel left for tributary channel 2"), std::string::npos) << r.err;
+}
+
+// A series that ends before the run does names what it holds; a bad value
+// inside its data is still the run-time's conversion diagnostic.
+TEST(Program, ShortSeriesSaysWhatItHoldsAndWhatTheRunNeeds) {
+    struct Case {
+        const char* name;
+        const std::string* folder;
+        const char* steps;
+        const char* from;  // edit of contorno/01.out, none when empty
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        // rainrun3's summary follows the 20 data records of the trunk's hydrograph
+        {"text after the hydrograph", &kTrunk, "21", "", "",
+         "Chanflow: contorno\\01.out: the series of boundary condition 1 holds 20 values; the run needs 21\n"},
+        {"hydrograph cut at the end of the file", &kTrunk, "14", "     0.41666667", "",
+         "Chanflow: contorno\\01.out: the series of boundary condition 1 holds 5 values; the run needs 14\n"},
+        {"labelled series at the end of the file", &kLabelled, "9", "", "",
+         "Chanflow: contorno\\01.out: the series of boundary condition 1 holds 5 values; the run needs 9\n"},
+        {"bad value inside the hydrograph", &kTrunk, "14", " 0.50000000     2.27747907", " 0.5x     2.27747907",
+         "Chanflow: run-time error: cannot convert \"0.5x\" to real (record 16); unit 10, file \"contorno\\01.out\"\n"},
+        {"bad value after a label", &kLabelled, "4", " 1.8", " x1.8",
+         "Chanflow: run-time error: cannot convert \"x1.8\" to real (record 6); unit 10, file \"contorno\\01.out\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f(*c.folder);
+        f.write("temp/passitemp.txt", std::string(c.steps) + "\r\n");
+        if (*c.from != '\0') {
+            std::string series = f.read("contorno/01.out");
+            const auto k = series.find(c.from);
+            ASSERT_NE(k, std::string::npos);
+            // An empty replacement cuts the file at that record.
+            series = *c.to == '\0' ? series.substr(0, k) : series.replace(k, std::string(c.from).size(), c.to);
+            f.write("contorno/01.out", series);
+        }
+        const Result r = f.run();
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+// The crest relation holds for water falling from the first section to a
+// lower last one; on a sill it pins the downstream level and the discharge
+// over it runs wild (-56 to 59823 m3/s for a steady 4 m3/s here).
+TEST(Program, CrestElementMustBeADrop) {
+    Folder drop(kCrest);
+    const Result r = drop.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string plo = drop.read("temp/salto-CN.PLO");
+    // Section 4, the crest: after the first transient the steady 4 m3/s passes.
+    std::istringstream in(plo.substr(plo.find("          49           4\r\n") + 26));
+    for (int t = 1; t <= 49; ++t) {
+        double h = 0, q = 0, time = 0;
+        in >> h >> q >> time;
+        if (t > 20) {
+            EXPECT_NEAR(q, 4.0, 0.05) << "time level " << t;
+        }
+    }
+
+    struct Case {
+        const char* name;
+        const char* first;  // bed levels of the crest element's sections 4 and 5
+        const char* last;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"sill", "-0.08", "0.50",
+         "Chanflow: data set \"temp/rete.dat\": crest element channel 2: the bed level 0.500 of its last section 5 is "
+         "not lower than the bed level -0.080 of section 4; a crest element must be a drop towards its last section\n"},
+        {"equal beds", "0.00", "0.00",
+         "Chanflow: data set \"temp/rete.dat\": crest element channel 2: the bed level 0.000 of its last section 5 is "
+         "not lower than the bed level 0.000 of section 4; a crest element must be a drop towards its last section\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f(kCrest);
+        f.edit("temp/rete.dat", "0 5 1.5 0.96 0 0 1.3\r\n0 5 1.5 0.00",
+               std::string("0 5 1.5 ") + c.first + " 0 0 1.3\r\n0 5 1.5 " + c.last);
+        const Result s = f.run();
+        EXPECT_EQ(s.status, 1);
+        EXPECT_EQ(s.err, c.message);
+        EXPECT_EQ(f.read("temp/salto-CN.PLO"), "");  // refused before any step
+    }
+}
+
+// One channel of 20 reaches of 200 m (b 5 m, side slope 1.5, bed falling
+// 0.01 m per reach from `raise`), 2 m3/s in, the level held 1 m above the
+// lowest bed: a time step of 60 s or 120 s is too short for such reaches.
+void write_long_channel(const Folder& f, const char* dt, float raise) {
+    auto fixed = [](float x) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", static_cast<double>(x));
+        return std::string(b);
+    };
+    std::vector<std::string> lines = {"1 0 2 1 100 " + fixed(raise + 0.8f) + " " + dt + " 3 0 0 0", "21", "0"};
+    for (int i = 0; i <= 20; ++i)
+        lines.push_back(std::string(i == 0 ? "0" : "200") + " 5 1.5 " + fixed(raise - 0.01f * static_cast<float>(i)) +
+                        (i == 0 ? " 0 2.0 1.3" : " 0 0 1.3"));
+    for (const std::string& l : {std::string("1 1 1 0 0"), std::string("2.0"), std::string("1 0 0 0 0"),
+                                 fixed(raise + 0.8f), std::string("1 11 21")})
+        lines.push_back(l);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    f.write("info.txt", "lungo\r\n");
+    f.write("temp/NOMEDAT.TXT", "'temp/rete.dat'\r\n");
+    f.write("temp/passitemp.txt", "100\r\n");
+    f.write("temp/rete.dat", text);
+}
+
+// Levels of the plot file, every section and time level.
+std::vector<double> plot_levels(const std::string& plo, int* levels_per_section) {
+    std::istringstream in(plo);
+    std::vector<double> h;
+    int sections = 0;
+    in >> sections;
+    for (int k = 0; k < sections; ++k) {
+        int levels = 0, section = 0;
+        in >> levels >> section;
+        *levels_per_section = levels;
+        for (int t = 0; t < levels; ++t) {
+            double level = 0, q = 0, time = 0;
+            in >> level >> q >> time;
+            h.push_back(level);
+        }
+    }
+    return h;
+}
+
+TEST(Program, ShortTimeStepWarnsAndLevelsFarFromTheBedsStopTheRun) {
+    struct Case {
+        const char* dt;
+        float raise;
+        int status;
+        const char* stop;  // start of the stop's line, none for a run that ends normally
+        int levels;        // time levels in the tables
+    };
+    const Case cases[] = {
+        {"300.0", 0.0f, 0, "", 101},  // sound: neither warning nor stop
+        {"120.0", 0.0f, 0, "", 101},  // digits lost, levels still plausible: the warning alone
+        {"60.0", 0.0f, 1, "Chanflow: step 1: level ", 1},
+        {"120.0", 100.0f, 1, "Chanflow: step 3: level ", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("DT ") + c.dt + " raised by " + std::to_string(c.raise));
+        Folder f;
+        write_long_channel(f, c.dt, c.raise);
+        const Result r = f.run();
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const bool sound = std::string(c.dt) == "300.0";
+        const std::string warning =
+            "Chanflow: warning: channel 1, step 1: transfer coefficients reach ";
+        EXPECT_EQ(r.err.rfind(warning, 0) == 0, !sound) << r.err;
+        EXPECT_EQ(count(r.err, "\n"), (sound ? 0u : 1u) + (*c.stop ? 1u : 0u)) << r.err;
+        if (*c.stop) {
+            const std::string last = r.err.substr(r.err.find('\n') + 1);
+            EXPECT_EQ(last.rfind(c.stop, 0), 0u) << last;
+            const std::string range = c.raise == 0.0f ? " is outside -10.200 .. 100.000 m" : " is outside 89.800 .. 200.000 m";
+            EXPECT_NE(last.find(range), std::string::npos) << last;
+            EXPECT_NE(last.find("; the tables end at time level " + std::to_string(c.levels) + "\n"), std::string::npos);
+        }
+        int levels = 0;
+        const std::vector<double> h = plot_levels(f.read("temp/lungo-CN.PLO"), &levels);
+        EXPECT_EQ(levels, c.levels);
+        // No result file holds a level outside the range.
+        for (double x : h) ASSERT_TRUE(x >= c.raise - 10.2 && x <= c.raise + 100.0) << x;
+    }
 }
 
 TEST(ResultNames, CutToThirtyCharacters) {

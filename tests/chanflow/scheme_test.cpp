@@ -1,7 +1,10 @@
 // Box-scheme coefficients, state update, stage rules and system assembly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "routines.hpp"
 #include "support.hpp"
@@ -226,6 +229,89 @@ TEST(Assembly, ConfluenceBifurcationAndCrestRows) {
     EXPECT_EQ(s.A(lv + 7, 14), 1.0);
     EXPECT_EQ(s.A(lv + 8, 18), 1.0);
     EXPECT_EQ(lv + 8, net.neq());
+}
+
+
+// Channels of 200 m reaches (b 5 m, side slope 1.5) at rest 1 m deep, one
+// boundary at each end; `sections` per channel.
+chanflow::Network at_rest(const std::vector<int>& sections, int steps) {
+    std::vector<ChannelData> ch;
+    std::vector<chanflow::Boundary> bcs;
+    for (std::size_t r = 0; r < sections.size(); ++r) {
+        ch.push_back({sections[r], 200.0f, 5.0f, 1.5f, 0.0f, 0.0f, 1.3f});
+        bcs.push_back(cftest::discharge_at_first(static_cast<int>(r) + 1));
+        bcs.push_back(cftest::level_at_last(static_cast<int>(r) + 1));
+    }
+    chanflow::Network net = cftest::build(ch, {}, bcs, steps, 300.0f);
+    for (int t = 1; t <= net.levels; ++t)
+        for (int i = 1; i <= net.nt; ++i) net.H(t, i) = 1.0f;
+    return net;
+}
+
+// Composed reach by reach, the transfer of the same 4 km channel stays near
+// 1e3 at 300 s and passes 1e12 at 60 s; a channel of two reaches stays small.
+TEST(TransferGrowth, ShortTimeStepsOutgrowTheLimitOnLongChannels) {
+    struct Case {
+        int sections;
+        float dt;
+        bool beyond;
+    };
+    const Case cases[] = {{21, 300.0f, false}, {21, 60.0f, true}, {3, 60.0f, false}, {2, 1.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sections) + " sections, DT " + std::to_string(c.dt));
+        chanflow::Network net = at_rest({c.sections}, 1);
+        chanflow::COEFF(net, 1, c.sections, 1, c.dt);
+        const float g = chanflow::transfer_growth(net, 1, c.sections);
+        EXPECT_EQ(g > chanflow::kTransferGrowthLimit, c.beyond) << g;
+        // It measures what multiplies the first-section unknowns, never the constant terms.
+        EXPECT_GE(g, std::fabs(net.T1[c.sections]));
+        EXPECT_GE(g, std::fabs(net.T5[c.sections]));
+    }
+}
+
+TEST(TransferGrowth, OneWarningPerRunNamingTheFirstChannelAndStepBeyondTheLimit) {
+    chanflow::Network net = at_rest({3, 21, 21}, 4);
+    testing::internal::CaptureStderr();
+    chanflow::assemble(net, 1, 300.0f);
+    const std::string sound = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sound, "");
+    testing::internal::CaptureStderr();
+    chanflow::assemble(net, 2, 60.0f);  // channels 2 and 3 both beyond
+    chanflow::assemble(net, 3, 30.0f);
+    const std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'), 1) << warned;
+    EXPECT_NE(warned.find(": warning: channel 2, step 2: transfer coefficients reach "), std::string::npos) << warned;
+    EXPECT_NE(warned.find("the time step is too short for the channel's reaches"), std::string::npos) << warned;
+}
+
+TEST(StepFailure, LevelsFarFromTheBedsStopLikeValuesThatAreNotNumbers) {
+    // Beds 2, 1 and 0 m: levels must stay within -10 .. 102 m.
+    struct Case {
+        float level;  // of section 2 at time level 2
+        const char* message;
+    };
+    const std::string tail = "; the tables end at time level 1";
+    const Case cases[] = {
+        {-10.0f, ""},
+        {102.0f, ""},
+        {-10.5f, "step 1: level -10.500 m of section 2 is outside -10.000 .. 102.000 m (lowest bed - 10 m, highest "
+                 "bed + 100 m)"},
+        {3487.25f, "step 1: level 3487.250 m of section 2 is outside -10.000 .. 102.000 m"},
+        {std::nanf(""), "step 1: level or discharge of section 2 is not a finite number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        chanflow::Network net = cftest::build({{3, 100.0f, 5.0f, 1.5f, 2.0f, 1.0f}}, {}, {}, 1, 60.0f);
+        for (int i = 1; i <= 3; ++i) net.H(2, i) = 2.5f;
+        net.H(2, 2) = c.level;
+        const std::string failure = chanflow::step_failure(net, 1);
+        if (*c.message == '\0') {
+            EXPECT_EQ(failure, "");
+        } else {
+            EXPECT_EQ(failure.rfind(c.message, 0), 0u) << failure;
+            EXPECT_EQ(failure.substr(failure.size() - tail.size()), tail);
+        }
+    }
 }
 
 }  // namespace

@@ -150,6 +150,49 @@ TEST(ExampleRun, StructureLogFollowsTheLawsAndTheirDischargesReachTheBoundaries)
     }
 }
 
+TEST(ExampleRun, SluiceGateLiftedClearOfTheWaterDrainsTheCanal) {
+    const RunResult raised = run_copy(kExample, [](const fs::path& d) {
+        replace_once(d / kSub / "Millbrookton.PAR", "iniziale 0.80", "iniziale 3.00");
+    });
+    ASSERT_EQ(raised.status, 0) << raised.err;
+    const RunResult shipped = run_copy(kExample);
+    ASSERT_EQ(shipped.status, 0) << shipped.err;
+    const auto log = read_log(raised.file(".SIL"));
+    auto plot = read_plot(raised.file(".PLO"));
+    auto before = read_plot(shipped.file(".PLO"));
+    ASSERT_EQ(log.size(), 72u);
+    const float bed = -1.6f;
+    double mean = 0.0, mean_before = 0.0;
+    for (int n = 1; n <= 72; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        const auto k = static_cast<std::size_t>(n);
+        // The depth at section 25 stays below the 3 m opening: it takes the opening's place.
+        const float ds = depth(plot[25], n, bed);
+        ASSERT_LT(ds, 3.0f);
+        const double qs = orifice(0.61 * 0.8, static_cast<double>(ds), ds);
+        EXPECT_NEAR(log[k - 1][1], qs, 0.0006);
+        EXPECT_NEAR(plot[25][k][1], -qs, 2e-5);
+        EXPECT_LT(plot[25][k][1], 0.0);  // out of the canal at every step
+        mean += plot[25][k][1] / 72.0;
+        mean_before += before[25][k][1] / 72.0;
+    }
+    // Raising the gate from 0.8 m to 3 m lets more water out, not less.
+    EXPECT_LT(mean, mean_before - 1.0);
+}
+
+TEST(ExampleRun, ShortTimeStepWarnsOnceAndRunsOn) {
+    // 30 s is too short for the 250 m reaches: single precision cannot carry
+    // the composed transfer of the trunk's channels.
+    const RunResult r = run_copy(kExample, [](const fs::path& d) {
+        replace_once(d / kSub / "Millbrookton.DAT", "7 3 5 4 48 0.30 300.0", "7 3 5 4 48 0.30 30.0");
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "Gatenode: warning: channel 1, step 1: transfer coefficients reach 60780.40 (above 10000.00): the time "
+              "step is too short for the channel's reaches, the results keep fewer than three significant digits\n");
+    EXPECT_EQ(read_log(r.file(".SIL")).size(), 72u);
+}
+
 TEST(ExampleRun, ReportEchoesTheStructuresAndUsesTheWiderColumns) {
     const RunResult r = run_copy(kExample);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -261,6 +304,15 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
          "end of file"},
         {"opening label with a slash", [&](const fs::path& d) { write_file(d / par, "a\r\nb\r\nc\r\n01/03/2005 0.8\r\n"); },
          1, "no value after the label"},
+        {"crest element on equal beds",
+         [&](const fs::path& d) { replace_once(d / dat, "5 10 15 20 24 28 32\r\n0 0 0 0 0 0 0", "5 10 15 20 24 28 32\r\n0 0 0 0 1 0 0"); },
+         1,
+         "crest element channel 5: the bed level -1.600 of its last section 24 is not lower than the bed level "
+         "-1.600 of section 23"},
+        {"series shorter than the run",
+         [&](const fs::path& d) { write_file(d / kSub / "contorno" / "passitemp.txt", "81\r\n"); }, 2,
+         "Gatenode: temp\\AcqueEsterne\\contorno\\01.out: the series of boundary condition 1 holds 80 values; "
+         "the run needs 81"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,10 +19,9 @@ namespace {
 // A network of a few sections whose levels and discharges the test sets.
 class FakeNetwork : public NetworkAccess {
 public:
-    std::map<std::pair<int, int>, float> h, q, v;  // (t or b, i or n)
+    std::map<std::pair<int, int>, float> h, v;  // (t or b, i or n)
     std::map<int, float> z;
     float level(int t, int i) const override { return get(h, t, i); }
-    float discharge(int t, int i) const override { return get(q, t, i); }
     float bed(int i) const override { return z.count(i) ? z.at(i) : 0.0f; }
     void set_boundary_value(int b, int n, float value) override { v[{b, n}] = value; }
     float V(int b, int n) const { return get(v, b, n); }
@@ -36,6 +35,11 @@ private:
 };
 
 constexpr double kWeirRoot = 4.429447174072266;
+
+// The orifice law with its root in single precision, as the gates take it.
+double orifice(double c1c2, double opening, float depth) {
+    return c1c2 * opening * static_cast<double>(std::sqrt(19.62f * depth));
+}
 
 StructureState weir_only(double crest) {
     StructureState st;
@@ -99,39 +103,59 @@ TEST(OverflowWeir, DischargeOnlyAboveTheCrest) {
     }
 }
 
-TEST(SluiceGate, OrificeAboveTheOpeningAndPassThroughAtOrBelow) {
+TEST(SluiceGate, OrificeThroughTheOpeningOrTheDepthWhenLiftedClear) {
     struct Case {
         float level;  // at the control section 3, bed 0
         double discharge;
-        float boundary;
     };
     const Case cases[] = {
         // 0.6 * 1.0 * 0.5 * sqrt(19.62 * 2) with the root in single precision
-        {2.0f, 1.879255199432373, -1.87925518f},
-        {0.5f, 0.0, -4.5f},  // depth equal to the opening: channel discharge passed through
-        {0.2f, 0.0, -4.5f},
+        {2.0f, 1.879255199432373},
+        // At or below the opening the gate is out of the water: the depth is the opening.
+        {0.5f, orifice(0.6, 0.5, 0.5f)},
+        {0.2f, orifice(0.6, static_cast<double>(0.2f), 0.2f)},
+        {0.0f, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         FakeNetwork net;
         net.h[{1, 3}] = c.level;
         net.h[{1, 4}] = 1.25f;
-        net.q[{1, 4}] = 4.5f;  // discharge at the gate's own section
         StructureState st = gate(kSluiceSimulated, 0.5);
-        drive_structures(1, 10.0f, net, st);
+        EXPECT_EQ(drive_structures(1, 10.0f, net, st), "");
         EXPECT_DOUBLE_EQ(st.sluice.discharge[1], c.discharge);
-        EXPECT_EQ(net.V(3, 1), c.boundary);
-        // the log shows the gate's own discharge, 0 in a pass-through step
+        EXPECT_EQ(net.V(3, 1), static_cast<float>(-c.discharge));
         const LogRow row = log_row(1, net, st);
         EXPECT_DOUBLE_EQ(row[0], 1.25);
         EXPECT_DOUBLE_EQ(row[1], c.discharge);
     }
 }
 
+TEST(LiftedGate, RaisingTheGateNeverLowersItsOutflow) {
+    // Depth 1 m at the control section; openings through and past the depth.
+    for (const int sw : {kSluiceSimulated, kPlain}) {
+        SCOPED_TRACE(sw);
+        double before = -1.0;
+        for (const double opening : {0.2, 0.5, 0.999, 1.0, 1.001, 3.0, 10.0}) {
+            SCOPED_TRACE(opening);
+            FakeNetwork net;
+            net.h[{1, 3}] = 1.0f;
+            StructureState st = gate(sw, opening);
+            drive_structures(1, 10.0f, net, st);
+            const double q = -static_cast<double>(net.V(3, 1));
+            EXPECT_GE(q, before);
+            before = q;
+            // Continuous at the opening: a gate lifted clear passes what an opening equal to the depth passes.
+            if (opening >= 1.0) {
+                EXPECT_FLOAT_EQ(static_cast<float>(q), static_cast<float>(orifice(0.6, 1.0, 1.0f)));
+            }
+        }
+    }
+}
+
 TEST(PlainGate, LikeTheSluiceGateButNoVolumeAndNotLogged) {
     FakeNetwork net;
     net.h[{1, 3}] = 2.0f;
-    net.q[{1, 4}] = 4.5f;
     StructureState st = gate(kPlain, 0.5);
     drive_structures(1, 10.0f, net, st);
     EXPECT_DOUBLE_EQ(st.plain.discharge[1], 1.879255199432373);
@@ -140,11 +164,12 @@ TEST(PlainGate, LikeTheSluiceGateButNoVolumeAndNotLogged) {
     const LogRow row = log_row(1, net, st);
     for (int k = 1; k < 5; ++k) EXPECT_EQ(row[static_cast<std::size_t>(k)], 0.0);
 
-    net.h[{2, 3}] = 0.0f;  // mean depth 1.0 <= 1.0: pass-through
-    st.plain.opening[2] = 1.0;
+    net.h[{2, 3}] = 0.0f;  // mean depth 1.0 <= 1.5: the gate is out of the water
+    st.plain.opening[2] = 1.5;
     drive_structures(2, 10.0f, net, st);
-    EXPECT_EQ(st.plain.discharge[2], 0.0);
-    EXPECT_EQ(net.V(3, 2), 0.0f);  // Q(2, 4) is 0 in this network
+    EXPECT_DOUBLE_EQ(st.plain.discharge[2], orifice(0.6, 1.0, 1.0f));
+    EXPECT_EQ(net.V(3, 2), static_cast<float>(-orifice(0.6, 1.0, 1.0f)));
+    EXPECT_EQ(st.plain.volume[2], 0.0);
 }
 
 TEST(ClampedGate, OpeningLoweredBelowTheDepthForOneStepOnly) {
@@ -200,31 +225,44 @@ TEST(ClampedGate, NegativeControlDepthFailsNamingTheStep) {
     EXPECT_FALSE(net.has(3, 2));  // nothing imposed: the step does not go on
 }
 
-TEST(SluiceGate, NegativeOpeningWithNegativeDepthFailsInsteadOfNaN) {
-    FakeNetwork net;
-    net.h[{1, 3}] = -0.1f;
-    StructureState st = gate(kSluiceSimulated, -0.5);
-    EXPECT_EQ(drive_structures(1, 10.0f, net, st),
-              "step 1: negative control depth -0.1000 m at the sluice gate (level below the bed)");
+TEST(LiftedGate, NegativeControlDepthFailsInsteadOfNaN) {
+    struct Case {
+        int sw;
+        double opening;  // below the depth (orifice) or above it (lifted clear)
+        const char* message;
+    };
+    const Case cases[] = {
+        {kSluiceSimulated, -0.5, "step 1: negative control depth -0.1000 m at the sluice gate (level below the bed)"},
+        {kSluiceSimulated, 0.5, "step 1: negative control depth -0.1000 m at the sluice gate (level below the bed)"},
+        {kPlain, 0.5, "step 1: negative control depth -0.1000 m at the plain gate (level below the bed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        FakeNetwork net;
+        net.h[{1, 3}] = -0.1f;
+        StructureState st = gate(c.sw, c.opening);
+        EXPECT_EQ(drive_structures(1, 10.0f, net, st), c.message);
+        EXPECT_FALSE(net.has(3, 1));  // nothing imposed: the step does not go on
+    }
 }
 
-TEST(RunningVolume, TrapezoidalRuleOverStepsIncludingAPassThroughStep) {
+TEST(RunningVolume, TrapezoidalRuleOverStepsIncludingALiftedStep) {
     FakeNetwork net;
-    net.q[{2, 4}] = 3.0f;
     StructureState st = gate(kSluiceSimulated, 0.5);
-    // Levels at section 3 giving depths 2.0 (step 1), 0.5 mean (step 2, pass-through), 2.0 (step 3).
+    // Levels at section 3 giving depths 2.0 (step 1), 0.5 mean (step 2, at the opening), 2.0 (step 3).
     net.h[{1, 3}] = 2.0f;
     net.h[{2, 3}] = -1.0f;
     net.h[{3, 3}] = 5.0f;
     const float dt = 30.0f;
     for (int n = 1; n <= 3; ++n) drive_structures(n, dt, net, st);
     const double q1 = 1.879255199432373;
-    EXPECT_EQ(st.sluice.discharge[2], 0.0);
-    EXPECT_EQ(net.V(3, 2), -3.0f);
+    const double q2 = orifice(0.6, 0.5, 0.5f);
+    EXPECT_DOUBLE_EQ(st.sluice.discharge[2], q2);
+    EXPECT_EQ(net.V(3, 2), static_cast<float>(-q2));
     const double q3 = st.sluice.discharge[3];
     EXPECT_DOUBLE_EQ(st.sluice.volume[1], 30.0 * q1);
-    EXPECT_DOUBLE_EQ(st.sluice.volume[2], 30.0 * q1 + q1 * 30.0 / 2.0);  // grows by Qs(1) DT / 2 only
-    EXPECT_DOUBLE_EQ(st.sluice.volume[3], st.sluice.volume[2] + q3 * 30.0 / 2.0);
+    EXPECT_DOUBLE_EQ(st.sluice.volume[2], 30.0 * q1 + (q1 + q2) * 30.0 / 2.0);
+    EXPECT_DOUBLE_EQ(st.sluice.volume[3], st.sluice.volume[2] + (q2 + q3) * 30.0 / 2.0);
 }
 
 TEST(Switches, OnlyTheValueOneSwitchesAStructureOn) {
@@ -265,7 +303,8 @@ TEST(LogRow, ClampedGateFieldsAndSluiceVolume) {
     drive_structures(1, 100.0f, net, st);
     const LogRow row = log_row(1, net, st);
     EXPECT_EQ(row[0], 1.5);
-    EXPECT_EQ(row[1], 0.0);  // depth 0.3 <= 0.5: passed through
+    EXPECT_DOUBLE_EQ(row[1], orifice(0.6, static_cast<double>(0.3f), 0.3f));  // depth 0.3 <= 0.5: the depth is the opening
+    EXPECT_DOUBLE_EQ(row[2], 100.0 * row[1]);
     EXPECT_EQ(row[3], st.clamped.discharge[1]);
     EXPECT_EQ(row[4], 100.0 * st.clamped.discharge[1]);
 }
