@@ -91,7 +91,8 @@ double infiltrate(const Trial& trial, double start) {
 
 }  // namespace
 
-void greenampt(StepTables& st, SoilRow& soil, double& theta_i, int j0, int nsd, double etc, rt::Unit& trace) {
+MoistureFault greenampt(StepTables& st, SoilRow& soil, double& theta_i, int j0, int nsd, double etc,
+                        rt::Unit& trace) {
     const double ksat = soil[soil::ksat];
     const double psi = soil[soil::psi];
     const double ts = soil[soil::theta_s];
@@ -113,6 +114,7 @@ void greenampt(StepTables& st, SoilRow& soil, double& theta_i, int j0, int nsd, 
     }
     const double e = etc / 86400;
 
+    MoistureFault fault;
     for (int t = j0; t <= j0 + nsd - 1; ++t) {
         const double r = st.r[t];
         const double room = std::fabs(ts - theta_i);
@@ -141,8 +143,10 @@ void greenampt(StepTables& st, SoilRow& soil, double& theta_i, int j0, int nsd, 
         if (t == 1 && above_fc) st.q[1] = st.q[1] + (theta - fc) * depth / dt;
         theta = (st.f[t] + theta_i * depth) / depth;
         rt::write(trace, static_cast<float>(t) / 6.0f, etc, theta);
+        fault.note(t, theta);
     }
     soil[soil::theta] = theta;
+    return fault;
 }
 
 }  // namespace rainrun

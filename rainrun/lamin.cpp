@@ -1,5 +1,8 @@
+// Level-pool routing of a reservoir's inflow through its spillways, gated
+// bottom outlets and rating curves.
 #include "lamin.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -181,21 +184,31 @@ Routing laminaz(const Reservoir& res, int r, int nt, int dt, std::span<const dou
             }
             if (r_far != 0) H = std::abs(true_lo) <= std::abs(true_hi) ? lo : hi;
         }
-        if (!(aserb(res, H) > 0)) no_balance(res, r, i, H, "surface area " + num(aserb(res, H)) + " m2");
+        const double area_h = aserb(res, H);
+        if (!(area_h > 0)) no_balance(res, r, i, H, "surface area " + num(area_h) + " m2");
         level[i] = H;
-        // The outflow that closes the balance exactly; it differs from the
-        // outflow law at H only by the solver's tolerance, or across the jump
-        // of the outlets at their minimum level.
-        const double q_end = supply - storage_between(res, hj, H) / half;
+        // The row is what the next step starts from, what the report sums and
+        // what goes downstream, so it is the outflow that closed this step.
+        // The law at H (outlets as the search had them) does, to the solver's
+        // tolerance, except where an open outlet's law jumps at the minimum
+        // level: there only the closing rate balances.
+        const double stored = storage_between(res, hj, H);
+        const double q_end = supply - stored / half;
+        const double q_law = outflow_at(res, el, out, H);
+        const double tolerance =
+            1.0e-9 * (half * (std::abs(inflow[j]) + std::abs(inflow[i]) + std::abs(qj) + std::abs(q_law)) +
+                      std::abs(stored)) +
+            16 * std::numeric_limits<double>::epsilon() * area_h * std::max(1.0, std::abs(H));
+        outflow[i] = half * std::abs(q_law - q_end) <= tolerance ? q_law : q_end;
         result.released += half * (qj + q_end);
 
-        // Outlet rules at the end of the step, then the reported outflow.
+        // Outlet rules at the end of the step; the new states hold from the
+        // next step's search on.
         for (int k = 1; k <= el.outlets; ++k) {
             if (out.enabled[k] != 0 && H > res.opening_level[k]) out.open[k] = 1.0;
             if (H < hj && H < E + kCloseMargin) out.enabled[k] = 0.0;
             out.open[k] *= out.enabled[k];
         }
-        outflow[i] = outflow_at(res, el, out, H);
     }
     return result;
 }

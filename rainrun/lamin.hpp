@@ -33,8 +33,10 @@ struct Routing {
 // Routes `inflow` (m3/s, [t], t = 1..nt) through reservoir r (numbered in
 // messages): fills outflow[t] (m3/s) and level[t] (m), t = 1..nt. Each step
 // solves  storage(level(t-1) -> level(t)) = dt/2 (inflow(t-1) + inflow(t)
-// - outflow(t-1) - outflow(t))  for level(t), so the water balances. Stops
-// the run when no level balances a step.
+// - outflow(t-1) - outflow(t))  for level(t), and outflow(t) is the value
+// that closed it, so the series balances the water; an outlet that opens or
+// closes at the end of a step discharges so from the next step. Stops the
+// run when no level balances a step.
 Routing laminaz(const Reservoir& res, int r, int nt, int dt, std::span<const double> inflow,
                 std::span<double> outflow, std::span<double> level);
 

@@ -1,4 +1,5 @@
 // Daily weather, site and land-use data of the basin.
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -10,6 +11,37 @@ namespace rainrun {
 namespace {
 // 1000 mm/m times the 0.15 m evaporation layer, 0.15 in single precision.
 const double kLayer = 1000 * static_cast<double>(0.15f);
+
+// What an instrument can report of each variable. The daily files carry no
+// missing-value code: a value beyond these (say -9999) or not a number would
+// run silently through the evapotranspiration into the soil moisture.
+struct Range {
+    const char* quantity;
+    const char* unit;
+    long low, high;
+};
+const Range kRanges[meteo::count + 1] = {
+    {"", "", 0, 0},
+    {"minimum temperature", "deg C", -90, 60},
+    {"maximum temperature", "deg C", -90, 60},
+    {"minimum relative humidity", "%", 0, 110},
+    {"maximum relative humidity", "%", 0, 110},
+    {"wind speed at 2 m", "m/s", 0, 100},
+    {"solar radiation", "MJ/m2 per day", 0, 60},
+};
+
+void check_weather(const std::string& file, int v, int d, std::span<const double> values) {
+    const Range& r = kRanges[v];
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const double x = values[k];
+        const std::string where = "record day " + num(d) + ", sub-basin " + num(static_cast<long>(k + 1)) + ": " +
+                                  r.quantity + " " + num(x);
+        if (std::isnan(x)) fail(file, where + " is not a number");
+        if (!(x >= r.low && x <= r.high))
+            fail(file, where + " " + r.unit + " is outside " + num(r.low) + ".." + num(r.high) +
+                           " (no instrument reports it; the daily files take no missing-value code)");
+    }
+}
 }  // namespace
 
 void Meteo::resize(int nsb, int ndays) {
@@ -37,10 +69,15 @@ void leggimeteo(const Rainrun& run, const std::vector<SoilRow>& soil, int days, 
     const int nsb = run.subbasins.count;
     m.resize(nsb, days);
     for (int v = 1; v <= meteo::count; ++v) {
-        rt::Unit& u = rt::open(1, basin_path(run.names, files[v]));
+        const std::string file = basin_path(run.names, files[v]);
+        rt::Unit& u = rt::open(1, file);
         rt::skip_record(u);
         rt::skip_record(u);
-        for (int d = 1; d <= days; ++d) rt::read_list(u, {std::span<double>(m.row(v, d), nsb)});
+        for (int d = 1; d <= days; ++d) {
+            const std::span<double> day(m.row(v, d), nsb);
+            rt::read_list(u, {day});
+            check_weather(file, v, d, day);
+        }
         rt::close(1);
     }
 

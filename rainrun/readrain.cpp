@@ -78,11 +78,12 @@ void resample_rain(const RainRecord& rain, int i, StepTables& st) {
     }
 }
 
-void dry_day(StepTables& st, SoilRow& soil, int j0, int nsd, double etc, rt::Unit& trace) {
+MoistureFault dry_day(StepTables& st, SoilRow& soil, int j0, int nsd, double etc, rt::Unit& trace) {
     const double fc = soil[soil::theta_fc];
     const double depth = soil[soil::depth];
     const double e = etc / 86400;
     double theta = soil[soil::theta];
+    MoistureFault fault;
     for (int t = j0; t <= j0 + nsd - 1; ++t) {
         const double prior = st.deep_prior(t);
         st.w[t] = theta >= fc ? -std::min(e, prior) : 0.0;
@@ -92,9 +93,11 @@ void dry_day(StepTables& st, SoilRow& soil, int j0, int nsd, double etc, rt::Uni
         theta = theta - etc / (nsd * depth) - b * st.dt / depth;
         if (t == 1 && before >= fc) st.q[1] = (before - fc) * depth / st.dt;
         rt::write(trace, static_cast<float>(t) / 6.0f, etc, theta);
+        fault.note(t, theta);
         soil[soil::theta] = theta;
     }
     for (int t = j0; t <= j0 + nsd - 1; ++t) st.s[t] = 0;
+    return fault;
 }
 
 void read_rain(Rainrun& run) {
@@ -155,11 +158,25 @@ void read_rain(Rainrun& run) {
         for (int j0 = 1; j0 < limit; j0 += nsd, ++n) {
             bool wet = false;
             for (int t = j0; t <= j0 + nsd - 1; ++t) wet = wet || st.r[t] > kRainThreshold;
+            // A value that is not real water would run silently into every
+            // later day and the outlet hydrograph.
+            const auto stop = [&](const std::string& when, const std::string& what) {
+                rt::stop_with_message("soil balance of sub-basin " + num(i) + ", day " + num(n) + " (record day " +
+                                      num(n - names.first_day + 1) + ")" + when + ": " + what);
+            };
+            const auto moisture = [](double theta) {
+                return "soil moisture " + num(theta) + (std::isnan(theta) ? " is not a number" : " is negative");
+            };
+            MoistureFault fault;
+            fault.note(j0, soil[i][soil::theta]);
+            if (fault) stop(" at its start", moisture(fault.theta));
             const double etc = evapo(n, i, soil[i][soil::theta], soil[i][soil::theta_wp]);
-            if (wet)
-                greenampt(st, soil[i], theta_i[i], j0, nsd, etc, trace);
-            else
-                dry_day(st, soil[i], j0, nsd, etc, trace);
+            if (!std::isfinite(etc))
+                stop("", "crop evapotranspiration " + num(etc) + " mm/day (reference " + num(evapo.last_et0()) +
+                             " mm/day) is not a number");
+            fault = wet ? greenampt(st, soil[i], theta_i[i], j0, nsd, etc, trace)
+                        : dry_day(st, soil[i], j0, nsd, etc, trace);
+            if (fault) stop(", step " + num(fault.step), moisture(fault.theta));
         }
         for (int t = 1; t <= run.nt; ++t) {
             run.effective_rain(1, i, t) = st.s[t];

@@ -50,12 +50,24 @@ void resample_rain(const RainRecord& rain, int i, StepTables& st);
 int resampled_steps(const RainRecord& rain);
 int day_loop_steps(int nt_span, int nsd);
 
+// The first step of a day whose moisture came out not a number or negative
+// (step 0: none); the caller stops the run naming the sub-basin and day.
+struct MoistureFault {
+    int step = 0;
+    double theta = 0;
+    explicit operator bool() const { return step != 0; }
+    void note(int t, double th) {
+        if (step == 0 && !(th >= 0)) *this = {t, th};
+    }
+};
+
 // One day with rain of a sub-basin: steps j0..j0+nsd-1. `theta_i` is the
 // wet-spell moisture; soil[theta] is updated. etc is the day's ETc (mm/day).
-void greenampt(StepTables& st, SoilRow& soil, double& theta_i, int j0, int nsd, double etc, rt::Unit& trace);
+MoistureFault greenampt(StepTables& st, SoilRow& soil, double& theta_i, int j0, int nsd, double etc,
+                        rt::Unit& trace);
 
 // One day without rain: evapotranspiration and the deep store.
-void dry_day(StepTables& st, SoilRow& soil, int j0, int nsd, double etc, rt::Unit& trace);
+MoistureFault dry_day(StepTables& st, SoilRow& soil, int j0, int nsd, double etc, rt::Unit& trace);
 
 // Green-Ampt passes before the bracketing finish.
 inline constexpr int kMaxGreenAmptPasses = 1000;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -164,28 +165,28 @@ TEST(Laminaz, LinearReservoirMatchesTheTrapezoidalRecurrence) {
     }
 }
 
-// The balance of every step, summed over the run: inflow volume = outflow
-// volume + storage change, to rounding; the outflow series reported is the
-// one balanced, also through the gate rules.
+// The balance of every step with the outflow series as reported, and so over
+// the run: inflow volume = outflow volume + storage change, to rounding, also
+// on the steps where outlets open or close.
 TEST(Laminaz, ConservesWater) {
     struct Case {
         std::string name;
         Reservoir res;
         std::vector<double> inflow;
         int dt;
-        double series_tolerance;  // relative; a gate switching at a step's end jumps
+        bool lands_on_min_level = false;  // the recession ends on the outlets' jump
     };
     std::vector<Case> cases;
     {
         Reservoir r = flat_reservoir(1.5, 99.0);
         add_spillway(r, 100.0, 0.4, 20.0);
-        cases.push_back({"spillway, rising past its crest", r, flood(300, 0.5, 120.0, 20, 60), 600, 1e-12});
+        cases.push_back({"spillway, rising past its crest", r, flood(300, 0.5, 120.0, 20, 60), 600});
     }
     {
         // Slowly draining: a long recession through a rating curve.
         Reservoir r = flat_reservoir(3.0, 50.0);
         add_curve(r, {45.0, 48.0, 50.0, 55.0}, {0.0, 2.0, 6.0, 60.0});
-        cases.push_back({"slow drain through a rating curve", r, flood(400, 0.0, 0.0, 1, 1), 3600, 1e-12});
+        cases.push_back({"slow drain through a rating curve", r, flood(400, 0.0, 0.0, 1, 1), 3600});
     }
     {
         // Area law switching from linear to the cubic's derivative, outlets
@@ -197,46 +198,83 @@ TEST(Laminaz, ConservesWater) {
         r.outlet_min_level = 16.0;
         add_outlet(r, 15.0, 0.6, 1.2, 19.0);
         add_spillway(r, 23.0, 0.45, 30.0);
-        cases.push_back({"outlets and spillway across the area threshold", r, flood(500, 1.0, 300.0, 30, 90), 600, 1e-3});
+        cases.push_back({"outlets and spillway across the area threshold", r, flood(500, 1.0, 300.0, 30, 90), 600});
+    }
+    {
+        // Two spillways and two outlets that open at different levels on the
+        // rise and close together on the recession, landing on the minimum
+        // level where the outlets' law jumps.
+        Reservoir r = flat_reservoir(0.5, 80.5);
+        r.outlet_min_level = 80.0;
+        add_spillway(r, 81.4, 0.4, 5.0);
+        add_spillway(r, 82.0, 0.4, 5.0);
+        add_outlet(r, 78.0, 0.5, 1.0, 80.8);
+        add_outlet(r, 78.0, 1.0, 2.0, 81.2);
+        cases.push_back({"two spillways, two outlets", r, flood(400, 0.5, 45.0, 12, 40), 900, true});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int nt = static_cast<int>(c.inflow.size()) - 1;
         const Routed run = route(c.res, c.dt, c.inflow);
+        const double half = 0.5 * c.dt;
+        for (int i = 2; i <= nt; ++i) {
+            const double supply = half * (run.inflow[i - 1] + run.inflow[i] - run.outflow[i - 1] - run.outflow[i]);
+            const double stored = rainrun::storage_between(c.res, run.level[i - 1], run.level[i]);
+            if (std::abs(stored - supply) > 1e-9 * std::max({std::abs(stored), half * run.outflow[i], 1.0})) {
+                ADD_FAILURE() << "step " << i << ": stored " << stored << " m3, inflow less outflow " << supply
+                              << " m3";
+                break;
+            }
+        }
         const double in = trapezoid(run.inflow, nt, c.dt);
         const double stored = rainrun::storage_between(c.res, run.level[1], run.level[nt]);
         const double scale = std::max({in, std::abs(stored), run.released, 1.0});
         EXPECT_NEAR(in, run.released + stored, 1e-12 * scale);
-        // The reported outflow series carries the same volume, up to the
-        // solver's tolerance and the jumps of a gate that switches at the end
-        // of a step (the series shows the new state at that step).
-        EXPECT_NEAR(trapezoid(run.outflow, nt, c.dt), run.released, c.series_tolerance * scale);
+        EXPECT_NEAR(trapezoid(run.outflow, nt, c.dt), run.released, 1e-12 * scale);
         EXPECT_GT(run.released, 0.0);
+        if (c.lands_on_min_level) {
+            EXPECT_TRUE(std::any_of(run.level.begin() + 1, run.level.begin() + nt + 1,
+                                    [&](double h) { return std::abs(h - c.res.outlet_min_level) < 1e-12; }));
+        }
     }
 }
 
-// Opening on the way up (at the end of the first step above the opening
-// level, not during its search), closing for good once the level falls
-// below the minimum level + 0.01 m, even when it rises again later.
+// An outlet's state changes at the end of a step and holds from the next
+// step: opening at the end of the first step above the opening level (not
+// during its search), closing for good at the end of the first falling step
+// below the minimum level + 0.01 m, even when the level rises again later.
 TEST(Laminaz, GateRules) {
     Reservoir res = flat_reservoir(0.01, 10.0);
-    res.outlet_min_level = 9.0;
+    const double E = 9.0;
+    res.outlet_min_level = E;
     add_outlet(res, 8.0, 0.5, 2.0, 9.5);  // opening level below the initial level
     const double coeff = 0.5 * 2.0 * kSqrt2g;
     std::vector<double> q(200, 0.0);
     for (int t = 150; t < 200; ++t) q[t] = 50.0;  // a second flood after the closure
     const Routed run = route(res, 600, q);
-    // Step 2 balanced without the outlet: nothing came in, the level held.
+    // Step 2 balanced without the outlet: nothing came in, the level held and
+    // nothing left; the outlet discharges from step 3.
     EXPECT_EQ(run.level[2], 10.0);
-    EXPECT_DOUBLE_EQ(run.outflow[2], coeff * std::sqrt(10.0 - 8.0));
+    EXPECT_EQ(run.outflow[2], 0.0);
     EXPECT_LT(run.level[3], 10.0);
-    int closed = 0;
-    for (int t = 3; t < 200 && closed == 0; ++t)
-        if (run.outflow[t] == 0.0) closed = t;
-    ASSERT_GT(closed, 0);
-    EXPECT_LT(run.level[closed], 9.0 + static_cast<double>(0.01f));
-    EXPECT_GE(run.level[closed - 1], 9.0 + static_cast<double>(0.01f));
-    for (int t = closed; t < 200; ++t) EXPECT_EQ(run.outflow[t], 0.0) << t;
+    EXPECT_GT(run.outflow[3], 0.0);
+    EXPECT_LE(run.outflow[3], coeff * std::sqrt(10.0 - 8.0));
+
+    const double margin = E + static_cast<double>(0.01f);
+    int closing = 0;
+    for (int t = 3; t < 200 && closing == 0; ++t)
+        if (run.level[t] < run.level[t - 1] && run.level[t] < margin) closing = t;
+    ASSERT_GT(closing, 0);
+    // Draining some 0.4 m a step, the recession lands on the minimum level, where
+    // the outlet's law jumps from coeff sqrt(1 m) to 0: the row carries the
+    // rate that balances the step, between the two.
+    EXPECT_NEAR(run.level[closing], E, 1e-12);
+    const double balancing = (run.inflow[closing - 1] + run.inflow[closing] - run.outflow[closing - 1]) -
+                             rainrun::storage_between(res, run.level[closing - 1], E) / 300.0;
+    EXPECT_NEAR(run.outflow[closing], balancing, 1e-9 * coeff);
+    EXPECT_GT(run.outflow[closing], 0.0);
+    EXPECT_LT(run.outflow[closing], coeff * std::sqrt(E - 8.0));
+    for (int t = closing + 1; t < 200; ++t) EXPECT_EQ(run.outflow[t], 0.0) << t;
     EXPECT_GT(run.level[199], 10.0);  // risen past the opening level again, still closed
 }
 
