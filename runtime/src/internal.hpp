@@ -3,6 +3,7 @@
 
 #include <rt/rt.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,19 @@ std::string diagnostic_line(std::string_view what, int unit, std::string_view na
 [[noreturn]] void fail_at(int unit, std::string_view name, std::string_view found,
                           std::string_view what);
 bool failing();  // true while a failure is closing the run (errors then ignored)
+// The end of a run by an exception that nothing caught (installed by init()).
+[[noreturn]] void fail_uncaught();
+
+// ---- records
+// No real record comes near this length; beyond it the input is taken for an
+// endless device (a record that never ends would otherwise take all memory).
+inline constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+// "record longer than 1048576 bytes (record N)"; without the number when 0.
+std::string record_too_long_text(long record);
 
 // ---- console
-bool read_stdin_line(std::string& line);  // false at end of input with nothing read
+enum class StdinLine { ok, end, too_long };
+StdinLine read_stdin_line(std::string& line);  // end: end of input with nothing read
 
 // The diagnostic naming of a unit: what to print after "file".
 std::string_view found_as(const Unit& u);

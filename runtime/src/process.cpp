@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 
 namespace rt {
 
@@ -24,10 +26,36 @@ bool blank(std::string_view s) {
     return true;
 }
 
+// The diagnostic stays one line whatever text an exception carries.
+void put_err(std::string_view s) {
+    for (char c : s) std::fputc(c == '\n' || c == '\r' ? ' ' : c, stderr);
+}
+
+// Every failure ends here: what was written so far reaches its files and the
+// console first, then the one line on stderr.
+[[noreturn]] void end_failing(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    if (!g_failing) {
+        g_failing = true;
+        close_all();  // close errors are ignored while failing
+    }
+    std::fflush(stdout);
+    // In pieces: after a failed allocation the line is not built in memory.
+    put_err(a);
+    put_err(b);
+    put_err(c);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    // _Exit: a failure may be met while the exit handlers close the units.
+    std::_Exit(2);
+}
+
 }  // namespace
 
 void init(std::string_view program_name) {
     name_storage() = std::string(program_name);
+    // An exception that no routine of the program catches would otherwise
+    // abort the run without a word and lose the output still buffered.
+    std::set_terminate(detail::fail_uncaught);
 }
 
 const std::string& program_name() { return name_storage(); }
@@ -60,7 +88,10 @@ void pause(std::string_view text) {
     flush_all();
     std::string line;
     for (;;) {
-        if (!detail::read_stdin_line(line)) return;  // no operator: go on
+        const detail::StdinLine got = detail::read_stdin_line(line);
+        if (got == detail::StdinLine::end) return;  // no operator: go on
+        if (got == detail::StdinLine::too_long)
+            detail::fail_at(-1, "(keyboard)", {}, detail::record_too_long_text(0));
         if (blank(line)) return;
         // Only an operator at the console may run commands; lines from a
         // file or a pipe are passed over.
@@ -77,7 +108,7 @@ namespace detail {
 
 bool failing() { return g_failing; }
 
-bool read_stdin_line(std::string& line) {
+StdinLine read_stdin_line(std::string& line) {
     line.clear();
     bool any = false;
     for (;;) {
@@ -87,10 +118,19 @@ bool read_stdin_line(std::string& line) {
         if (n <= 0) break;
         any = true;
         if (c == '\n') break;
+        // One byte more than the limit may still be the CR of a CR LF.
+        if (line.size() > kMaxRecord) return StdinLine::too_long;
         line.push_back(c);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
+    if (line.size() > kMaxRecord) return StdinLine::too_long;
+    return any ? StdinLine::ok : StdinLine::end;
+}
+
+std::string record_too_long_text(long record) {
+    std::string s = "record longer than " + std::to_string(kMaxRecord) + " bytes";
+    if (record > 0) s += " (record " + std::to_string(record) + ")";
+    return s;
 }
 
 std::string diagnostic_line(std::string_view what, int unit, std::string_view name,
@@ -116,17 +156,24 @@ std::string diagnostic_line(std::string_view what, int unit, std::string_view na
 }
 
 void fail_at(int unit, std::string_view name, std::string_view found, std::string_view what) {
-    std::string line = diagnostic_line(what, unit, name, found);
-    if (!g_failing) {
-        g_failing = true;
-        close_all();  // close errors are ignored while failing
+    end_failing(diagnostic_line(what, unit, name, found));
+}
+
+void fail_uncaught() {
+    // No unit or file is known here; the line says what went wrong as far as
+    // the exception tells it. Texts stay fixed where memory may have run out.
+    const std::string& program = program_name();
+    std::exception_ptr e = std::current_exception();
+    if (!e) end_failing(program, ": run-time error: unexpected end of the run");
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        end_failing(program, ": run-time error: not enough memory");
+    } catch (const std::exception& x) {
+        end_failing(program, ": run-time error: unexpected failure: ", x.what());
+    } catch (...) {
+        end_failing(program, ": run-time error: unexpected failure");
     }
-    std::fflush(stdout);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-    // _Exit: a failure may be met while the exit handlers close the units.
-    std::_Exit(2);
 }
 
 void fail(const Unit& u, std::string_view what) {

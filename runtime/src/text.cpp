@@ -1,3 +1,5 @@
+// Text helpers for fixed-width fields: cut or blank-fill, trailing blanks,
+// zero-padded digits.
 #include <rt/rt.hpp>
 
 #include <charconv>

@@ -218,16 +218,20 @@ public:
                     bytes.append(start, len);
                     rpos_ += len + 1;
                     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+                    if (bytes.size() > detail::kMaxRecord) too_long();
                     ++records_;
                     unterminated_ = false;
                     return IoStatus::ok;
                 }
                 bytes.append(start, rend_ - rpos_);
                 rpos_ = rend_;
+                // One byte more than the limit may still be the CR of a CR LF.
+                if (bytes.size() > detail::kMaxRecord + 1) too_long();
             }
             if (!refill()) break;
         }
         if (!any) return IoStatus::end_of_file;
+        if (bytes.size() > detail::kMaxRecord) too_long();
         ++records_;  // a last record without its end
         unterminated_ = true;
         return IoStatus::ok;
@@ -276,6 +280,8 @@ public:
     void ensure_connected();
 
 private:
+    [[noreturn]] void too_long() { detail::fail(*this, detail::record_too_long_text(records_ + 1)); }
+
     bool refill() {
         base_ += static_cast<off_t>(rend_);
         rpos_ = rend_ = 0;
@@ -314,7 +320,9 @@ public:
     long records_read() const override { return records_; }
     IoStatus next_record(std::string& bytes) override {
         flush_all();
-        if (!detail::read_stdin_line(bytes)) return IoStatus::end_of_file;
+        const detail::StdinLine got = detail::read_stdin_line(bytes);
+        if (got == detail::StdinLine::end) return IoStatus::end_of_file;
+        if (got == detail::StdinLine::too_long) detail::fail(*this, detail::record_too_long_text(records_ + 1));
         ++records_;
         return IoStatus::ok;
     }

@@ -195,6 +195,58 @@ TEST_F(Input, RecordForms) {
     EXPECT_EQ(rec, "a\rb");
 }
 
+// A record that never ends (a data set linked to an endless device) must end
+// the run with a diagnostic, not take all memory; a long real record reads.
+TEST_F(Input, RecordLengthLimit) {
+    const std::size_t cap = 1048576;
+    const std::string full(cap, 'x');
+    struct Fits {
+        const char* id;
+        std::string bytes;
+    } fits[] = {
+        {"CR LF", full + "\r\n1\r\n"},
+        {"LF", full + "\n1\r\n"},
+        {"second record", "1\r\n" + full + "\r\n"},
+        {"last record without its end", full},
+    };
+    for (const auto& c : fits) {
+        rt::Unit& u = file(c.bytes);
+        std::string rec, longest;
+        while (u.next_record(rec) == rt::IoStatus::ok)
+            if (rec.size() > longest.size()) longest = rec;
+        EXPECT_EQ(longest, full) << c.id;
+    }
+    struct Over {
+        const char* id;
+        std::string bytes;
+        const char* message;
+    } over[] = {
+        {"CR LF", full + "y\r\n", "record longer than 1048576 bytes \\(record 1\\); unit 5, file \"in.txt\""},
+        {"a CR that ends no record is data", full + "\r", "\\(record 1\\); unit 5"},
+        {"third record", "1\r\n2\r\n" + full + full, "record longer than 1048576 bytes \\(record 3\\); unit 5"},
+    };
+    int i = 0, j = 0, k = 0;
+    for (const auto& c : over) {
+        EXPECT_EXIT(rt::read(file(c.bytes), i, j, k), ::testing::ExitedWithCode(2), c.message) << c.id;
+        // Loops that go on after a bad record still stop here.
+        EXPECT_EXIT(
+            {
+                rt::Unit& u = file(c.bytes);
+                while (rt::read_list_status(u, {i}) != rt::IoStatus::end_of_file) {
+                }
+            },
+            ::testing::ExitedWithCode(2), c.message)
+            << c.id;
+        EXPECT_EXIT(rt::read_fmt(file(c.bytes), rt::Format("(I1/I1/I1)"), {i, j, k}), ::testing::ExitedWithCode(2),
+                    c.message)
+            << c.id;
+    }
+    // The endless device itself.
+    ASSERT_EQ(symlink("/dev/zero", "zero.dat"), 0);
+    EXPECT_EXIT(rt::read(rt::open(5, "zero.dat"), i), ::testing::ExitedWithCode(2),
+                "record longer than 1048576 bytes \\(record 1\\); unit 5, file \"zero.dat\"");
+}
+
 TEST_F(Input, StatusReadsLetALoopGoOn) {
     // R12: a bad record does not stop the loop; end of file does.
     rt::Unit& u = file("1 2.5\r\nx 3\r\n4 5.5\r\n\r\n");

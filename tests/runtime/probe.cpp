@@ -1,6 +1,9 @@
 // Drives the run-time for the process-level tests: argv[1] names the case.
 #include <rt/rt.hpp>
 
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -38,6 +41,17 @@ int main(int argc, char** argv) {
         int i = 0;
         rt::read(rt::open(5, arg), i);
         rt::write(con, i);
+        rt::stop();
+    }
+    if (what == "throw") {  // an exception of the kind argv[2] that nothing catches
+        rt::write(rt::open(6, "report.txt"), "written before the failure");
+        rt::write(con, "console before the failure");
+        if (arg == "runtime") throw std::runtime_error("table 7 has no row 9");
+        if (arg == "two-lines") throw std::runtime_error("first\nsecond");
+        if (arg == "memory") throw std::bad_alloc();
+        if (arg == "layout") rt::write_fmt(con, rt::Format("(I5"), {1});
+        if (arg == "int") throw 7;
+        if (arg == "none") std::terminate();
         rt::stop();
     }
     if (what == "read-default") {

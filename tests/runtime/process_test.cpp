@@ -102,6 +102,52 @@ TEST_F(Process, RunTimeFailures) {
     EXPECT_EQ(r.err.substr(0, 29), "Chanflow: run-time error: can");
 }
 
+TEST_F(Process, UncaughtExceptionsEndWithADiagnostic) {
+    struct Case {
+        const char* kind;
+        std::string err;
+    } cases[] = {
+        {"runtime", "Rainrun3: run-time error: unexpected failure: table 7 has no row 9\n"},
+        {"two-lines", "Rainrun3: run-time error: unexpected failure: first second\n"},
+        {"memory", "Rainrun3: run-time error: not enough memory\n"},
+        {"layout", "Rainrun3: run-time error: unexpected failure: layout \"(I5\": missing closing parenthesis\n"},
+        {"int", "Rainrun3: run-time error: unexpected failure\n"},
+        {"none", "Rainrun3: run-time error: unexpected end of the run\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_probe({"throw", c.kind}, "", true);
+        EXPECT_EQ(r.status, 2) << c.kind;
+        EXPECT_EQ(r.err, c.err) << c.kind;
+        // Buffered output is not lost.
+        EXPECT_EQ(r.out, " console before the failure\n") << c.kind;
+        EXPECT_EQ(read_file("report.txt"), " written before the failure\r\n") << c.kind;
+    }
+}
+
+TEST_F(Process, EndlessKeyboardLine) {
+    const std::size_t cap = 1048576;
+    const std::string too_long = "Rainrun3: run-time error: record longer than 1048576 bytes";
+    // A line of exactly the limit still reads.
+    auto r = run_probe({"prompt"}, std::string(cap, 'a') + "\r\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, " nome del file con le caratteristiche dei serbatoi\n[" + std::string(30, 'a') + "]\n");
+    r = run_probe({"prompt-list"}, std::string(cap + 1, '1') + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, too_long + " (record 1); unit *, file \"(keyboard)\"\n");
+    // Standard input an endless device, at a keyboard read and at a pause.
+    testsupport::RunOptions o = rtt::probe_options({"prompt"});
+    o.input_file = "/dev/zero";
+    r = testsupport::run(RT_PROBE, o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, " nome del file con le caratteristiche dei serbatoi\n");
+    EXPECT_EQ(r.err, too_long + " (record 1); unit *, file \"(keyboard)\"\n");
+    o.args = {"pause", kText};
+    r = testsupport::run(RT_PROBE, o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, kText + "\n");
+    EXPECT_EQ(r.err, too_long + "; unit *, file \"(keyboard)\"\n");
+}
+
 TEST_F(Process, ExitStatuses) {
     auto r = run_probe({"stop-message", " CASINO CON I DATI...."}, "", true);
     EXPECT_EQ(r.status, 1);

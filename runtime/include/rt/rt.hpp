@@ -6,6 +6,8 @@
 // Records
 //   Every record written to a file ends in CR LF; console records end in LF.
 //   Input accepts CR LF and LF (a last record without its end is a record).
+//   An input record longer than 1048576 bytes (without its end) is a
+//   run-time failure: only a device that never ends a record makes one.
 //   Texts are bytes (Latin-1 accents are single bytes; NUL bytes inside
 //   records are kept). There is no carriage control.
 //
@@ -94,6 +96,7 @@
 //     end of input at the keyboard
 //     cannot convert "<value>" to integer|real|logical[: out of range] (record N)
 //     cannot convert "<field>" to integer (record N, columns a-b)   (read_fmt)
+//     record longer than 1048576 bytes (record N)   (no number at a pause)
 //     cannot open file: folder does not exist | name is a folder |
 //       blank file name | invalid character in file name |
 //       permission denied | <system error text>
@@ -101,6 +104,12 @@
 //     cannot read: <system error text>
 //     a <kind> cannot be written with an <X> field   (item/layout mismatch)
 //     layout "<layout>" has items left but no field to repeat for them
+//   An exception that the program does not catch ends the run the same way
+//   (init() installs this), with one of the lines
+//     <Program>: run-time error: not enough memory
+//     <Program>: run-time error: unexpected failure: <what the exception says>
+//     <Program>: run-time error: unexpected failure
+//   (and "unexpected end of the run" for a terminate without an exception).
 //   Everything written so far (files and console) is flushed first.
 //
 // Pause and keyboard
@@ -156,7 +165,9 @@ std::string digits(long value, int width);               // zero-padded: digits(
 
 // ---------------------------------------------------------------- process
 
-void init(std::string_view program_name);  // first call of every main
+// First call of every main: names the program in its diagnostics and makes
+// an uncaught exception a run-time failure.
+void init(std::string_view program_name);
 const std::string& program_name();
 [[noreturn]] void stop(int status = 0);    // flush and close all units; writes no text
 // A program's own check failed: flush, write "<Program>: <message>" on stderr,
