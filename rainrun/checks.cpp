@@ -1,4 +1,6 @@
+// The message, warning and number forms of Rainrun3's input checks.
 #include "checks.hpp"
+
 
 #include "rt/rt.hpp"
 

@@ -15,6 +15,11 @@ namespace rainrun {
 // file and "GEOM".
 void read_geom(Rainrun& run);
 
+// Reads the run file ahead on a unit of its own and stops the run when a
+// path composed from its file names would not fit the 40-character field,
+// before anything is computed. Values it cannot read are left to the readers.
+void check_run_file_paths();
+
 // Reads `count` reservoir blocks from the file at `path`.
 void read_reservoirs(ReservoirFile& reservoirs, int count, std::string_view path);
 

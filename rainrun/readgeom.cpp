@@ -1,7 +1,9 @@
 // Run file entries 1-3, geometry file and reservoir file.
 #include <cmath>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "checks.hpp"
 #include "geometry.hpp"
@@ -10,6 +12,7 @@ namespace rainrun {
 
 namespace {
 
+constexpr int kRunFileCheckUnit = 116;  // the run file read ahead, beside kRunFileUnit
 
 std::span<double> columns(SubbasinTable& t, int i) { return {t.rows[i].data() + 1, kSubbasinColumns}; }
 
@@ -65,6 +68,59 @@ void read_reservoirs(ReservoirFile& reservoirs, int count, std::string_view path
     rt::close(25);
 }
 
+void check_run_file_paths() {
+    static const rt::Format a10("(A10)");
+    static const rt::Format a30("(A30)");
+    using rt::IoStatus;
+    rt::Unit& u = rt::open(kRunFileCheckUnit, rt::fit(kRunFile, 30));
+    // The same reads as the readers make, so that each value comes from the
+    // record they will take it from.
+    auto skip = [&] { return rt::read_list_status(u, std::initializer_list<rt::ReadItem>{}) == IoStatus::ok; };
+    auto integer = [&] {
+        int value = 0;
+        return skip() && rt::read_list_status(u, {value}) == IoStatus::ok;
+    };
+    struct Named {
+        int entry;
+        const char* what;
+        rt::Text<30> name;
+    };
+    std::vector<Named> named;
+    auto file = [&](int entry, const char* what) {
+        rt::Text<30> name;
+        if (!skip() || rt::read_fmt_status(u, a30, {name}) != IoStatus::ok) return false;
+        named.push_back({entry, what, name});
+        return true;
+    };
+    RunNames names;
+    // Entries 1 to 8 in order; the first that cannot be read ends the scan.
+    const std::function<bool()> entries[] = {
+        [&] { return skip() && rt::read_fmt_status(u, a10, {names.folder}) == IoStatus::ok; },
+        [&] { return skip() && skip(); },  // the rule: one fixed-width record
+        [&] { return file(3, "the geometry file"); },
+        [&] { return file(4, "the soil file"); },
+        integer,
+        integer,
+        [&] { return file(7, "the rain file"); },
+        [&] { return file(8, "the result file"); },
+    };
+    for (const auto& read : entries)
+        if (!read()) break;
+    rt::close(kRunFileCheckUnit);
+    names.folder_length = static_cast<int>(names.folder.trimmed().size());
+    // A blank folder, or an entry that cannot be read, is left to the readers.
+    if (names.folder_length == 0) return;
+    const int room = kPathField - static_cast<int>(composed_path(names, "").size());
+    for (const Named& n : named) {
+        const std::string path = composed_path(names, n.name.view());
+        if (path.size() > static_cast<std::size_t>(kPathField))
+            fail(kRunFile, "entry " + num(n.entry) + ", " + n.what + ": path \"" + path + "\" is longer than " +
+                               num(kPathField) + " characters (in the basin folder \"" +
+                               std::string(names.folder.trimmed()) + "\" a file name may have at most " + num(room) +
+                               " characters)");
+    }
+}
+
 void read_geom(Rainrun& run) {
     static const rt::Format a10("(A10)");
     static const rt::Format i5("(I5)");
@@ -75,6 +131,7 @@ void read_geom(Rainrun& run) {
     SubbasinTable& table = run.subbasins;
     rt::Unit& lav = rt::unit(kRunFileUnit);
 
+    check_run_file_paths();
     rt::skip_record(lav);
     rt::read_fmt(lav, a10, {names.folder});
     names.folder_length = static_cast<int>(names.folder.trimmed().size());

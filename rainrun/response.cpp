@@ -1,6 +1,10 @@
+// Sub-basin responses and the outlet hydrograph: paths, inverse transforms,
+// convolutions with the effective rain, reservoir routing and the reports.
 #include "response.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "checks.hpp"
@@ -18,6 +22,8 @@ constexpr int kTraceUnit = 31;            // reservoir-outflow trace, the unit's
 constexpr int kAssignedUnit = 33;
 constexpr int kGiuhUnit = 20;
 constexpr int kResultUnit = 11;
+// Share by which a sampled response volume may differ from the exact one.
+constexpr double kVolumeShare = 0.01;
 
 const rt::Format& a80() {
     static const rt::Format f("(A80)");
@@ -60,6 +66,25 @@ std::vector<double> unit_response(const invlap::Transform& f, const std::vector<
         rt::stop_with_message("inverse Laplace transform of " + what + ": " + e.what() + " after " +
                               num(e.evaluations()) + " evaluations");
     }
+}
+
+// The sampling check is advisory: when the exact volume cannot be inverted
+// the run goes on as it would without the check.
+void check_sampling(const invlap::Transform& f, std::span<const double> U, int nt, int dt, const std::string& what) {
+    try {
+        warn_if_coarse(response_volumes(f, U, nt, dt), dt, what);
+    } catch (const invlap::Failure&) {
+    }
+}
+
+std::string reservoir_list(const ReservoirFile& reservoirs, int i) {
+    std::string list;
+    int n = 0;
+    for (int r = 1; r <= reservoirs.count; ++r) {
+        if (static_cast<int>(reservoirs.reservoir[r].receiving) != i) continue;
+        list += (n++ == 0 ? "" : ", ") + num(r);
+    }
+    return (n == 1 ? "reservoir " : "reservoirs ") + list;
 }
 
 // The deep part runs with every sub-basin's deep residence time; the hillslope
@@ -165,6 +190,41 @@ void convolve(std::span<const double> rain, std::span<const double> U, int dt, i
     }
 }
 
+ResponseVolumes response_volumes(const invlap::Transform& f, std::span<const double> U, int nt, int dt) {
+    ResponseVolumes v;
+    for (int t = 1; t <= nt; ++t) v.sampled += U[t] * dt;
+    // Each sample stands for the step centred on its time, so the samples
+    // cover the time up to half a step after the last one; at the run's end
+    // a response still large there would look half a step short (or long).
+    v.until = (nt - 0.5) * dt;
+    const double until[] = {v.until};
+    v.exact = invlap::invert([&](complex s) { return f(s) / s; }, until).f[0];
+    return v;
+}
+
+bool warn_if_coarse(const ResponseVolumes& v, int dt, const std::string& what) {
+    // A difference within the transform's own accuracy says nothing.
+    const invlap::Options accuracy;
+    const double diff = v.sampled - v.exact;
+    if (!(std::abs(diff) > std::max(kVolumeShare * std::abs(v.exact), accuracy.relerr * accuracy.floor)))
+        return false;
+    auto g = [](double x) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.6g", x);
+        return std::string(buf);
+    };
+    std::string share;
+    if (v.exact != 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " (%+.1f %%)", 100 * diff / v.exact);
+        share = buf;
+    }
+    rt::warn(what + ": the unit response sampled every " + num(dt) + " s carries a volume of " + g(v.sampled) +
+         ", its exact volume up to " + num(v.until) + " s is " + g(v.exact) + share +
+         "; a shorter time step is needed");
+    return true;
+}
+
 void assigned_outflow(std::string_view name, int nt, int dt, double last_time, std::span<double> outflow) {
     const std::string file(rt::trim_right(name));
     rt::Unit& u = rt::open(kAssignedUnit, name);
@@ -182,16 +242,26 @@ void assigned_outflow(std::string_view name, int nt, int dt, double last_time, s
     for (int t = 1; t <= nt; ++t) {
         const double time = static_cast<double>(t) * dt;
         while (m <= rows - 1 && !(at[m] <= time && time < at[m + 1])) ++m;
-        if (m > rows - 1) {
-            rt::Unit& con = rt::console();
-            rt::write(con, "ATTENZIONE!: il file:", rt::Text<30>(name));
-            rt::write(con, "contiene un numero insufficiente di dati");
-            rt::write(con, "la portata deve essere assegnata per");
-            rt::write(con, "t<=", last_time + dt);
-            rt::stop_with_message("assigned outflow file \"" + file + "\" does not cover the run up to " +
-                                  num(last_time + dt) + " s");
+        if (m <= rows - 1) {
+            outflow[t] = aq[m] + (time - at[m]) * (aq[m + 1] - aq[m]) / (at[m + 1] - at[m]);
+            continue;
         }
-        outflow[t] = aq[m] + (time - at[m]) * (aq[m + 1] - aq[m]) / (at[m + 1] - at[m]);
+        // A file whose last row lies exactly at a step time covers it: the
+        // file must reach the end of the run, not pass it.
+        if (rows >= 1 && time == at[rows]) {
+            outflow[t] = aq[rows];
+            continue;
+        }
+        rt::Unit& con = rt::console();
+        rt::write(con, "ATTENZIONE!: il file:", rt::Text<30>(name));
+        rt::write(con, "contiene un numero insufficiente di dati");
+        rt::write(con, "la portata deve essere assegnata per");
+        rt::write(con, "t<=", last_time + dt);
+        if (rows >= 1 && time < at[1])
+            rt::stop_with_message("assigned outflow file \"" + file + "\" does not cover " + num(time) +
+                                  " s, the time of step " + num(t) + ": its first row is at " + num(at[1]) + " s");
+        rt::stop_with_message("assigned outflow file \"" + file + "\" does not cover the run up to " +
+                              num(last_time + dt) + " s");
     }
 }
 
@@ -339,6 +409,11 @@ void run_responses(Rainrun& run) {
                     for (int t = 1; t <= nt; ++t) depth_rate[t] = area_factor * received[t];
                     convolve(depth_rate, U, dt, nt, disch);
                     for (int t = 1; t <= nt; ++t) rt::write(trace, received[t], disch[t] * area * 1000);
+                    // The channel product alone: F1 itself would ask the
+                    // operator again at every evaluation.
+                    check_sampling([&](complex z) { return downstream_walk(table, i, path_last, z); }, U, nt, dt,
+                                   reservoir_list(run.reservoirs, i) + " outflow through sub-basin " + num(i) +
+                                       " (path " + num(p) + ")");
                 }
                 std::vector<double> U = unit_response([&](complex z) { return F(table, i, path_last, z); }, time, nt,
                                                       "F (sub-basin " + num(i) + ", " + part + ")");
@@ -346,6 +421,8 @@ void run_responses(Rainrun& run) {
                 for (int t = 1; t <= nt; ++t) unit_sum[t] += U[t];
                 const double* rain = &run.effective_rain(k, i, 0);
                 convolve(std::span<const double>(rain, nt + 1), U, dt, nt, disch);
+                check_sampling([&](complex z) { return F(table, i, path_last, z); }, U, nt, dt,
+                               "sub-basin " + num(i) + " (path " + num(p) + ", " + part + ")");
             }
         }
         for (int t = 1; t <= nt; ++t) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "invlap.hpp"
 #include "tables.hpp"
 
 namespace rainrun {
@@ -27,9 +28,27 @@ std::vector<Path> build_paths(const SubbasinTable& table, int reservoirs, const 
 // indexed from 1.
 void convolve(std::span<const double> rain, std::span<const double> U, int dt, int nt, std::span<double> out);
 
+// The volume a unit response carries through the convolution against the
+// volume it truly has over the same time. A response that changes within
+// one step is sampled too coarsely to carry its volume.
+struct ResponseVolumes {
+    double sampled = 0;  // sum of the samples U(1..nt) as convolved, times dt
+    double exact = 0;    // integral of the response from 0 to `until`
+    double until = 0;    // s: the time the samples stand for, (nt - 1/2) dt
+};
+
+// `f` is the transfer function whose samples U (indexed from 1) are
+// convolved; its exact volume is the inverse transform of f(s)/s at `until`.
+ResponseVolumes response_volumes(const invlap::Transform& f, std::span<const double> U, int nt, int dt);
+
+// Writes one warning naming the response (`what`) when the two volumes
+// differ by more than 1 %; returns whether it did.
+bool warn_if_coarse(const ResponseVolumes& v, int dt, const std::string& what);
+
 // Assigned outflow of a reservoir: reads the file (number of rows, then rows
 // of hours and m3/s) and interpolates it at t dt, t = 1..nt, into outflow.
-// A file that does not cover the run writes its message and stops the run.
+// A file that does not cover every step time (its last row may lie at nt dt)
+// writes its message and stops the run.
 void assigned_outflow(std::string_view name, int nt, int dt, double last_time, std::span<double> outflow);
 
 // Series of the outlet path, [t], t = 1..nt, entry nt + 1 is 0.

@@ -51,8 +51,11 @@ struct RunNames {
     rt::Text<30> rain_file;
 };
 
-// "temp/" + folder + "/" + name (trailing blanks dropped). Stops the run when
-// the result would not fit the 40-character path field.
+// "temp/" + folder + "/" + name (trailing blanks dropped), however long.
+std::string composed_path(const RunNames& names, std::string_view name);
+
+// The composed path; stops the run when it would not fit the 40-character
+// path field (the run file's names are checked as soon as it is opened).
 std::string basin_path(const RunNames& names, std::string_view name);
 
 // ---------------------------------------------------------------- sub-basins

@@ -1,3 +1,5 @@
+// Laplace-domain transfer functions of a sub-basin: the hillslope reservoir
+// and the convection-diffusion reaches down its path.
 #include "transfer.hpp"
 
 #include <cmath>

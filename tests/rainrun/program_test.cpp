@@ -210,3 +210,70 @@ TEST(Program, ReservoirFileCountsAreChecked) {
     EXPECT_NE(r.err.find("serb.txt: reservoir 1: spillway count 6 is outside 0..5"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("Serbatoio di prova"), std::string::npos);
 }
+
+// Every path composed from the run file's names must fit 40 characters; the
+// run stops on the first that does not before it reads or writes anything
+// else (with the folder "esempio" a name may have 27 characters).
+TEST(Program, LongPathsStopTheRunBeforeAnyComputation) {
+    const std::string name28 = "idrogramma_della_chiusura.xy";
+    struct Case {
+        int record;
+        std::string text;
+        std::string message;  // empty: the run completes
+    } cases[] = {
+        {6, "geometria_del_bacino_xxx.txt", "entry 3, the geometry file: path \"temp/esempio/geometria_del_bacino_xxx.txt\""},
+        {8, "suolo_del_bacino_di_prova.xy", "entry 4, the soil file"},
+        {14, "piogge_del_bacino_di_prova.x", "entry 7, the rain file"},
+        {16, name28, "entry 8, the result file: path \"temp/esempio/" + name28 +
+                         "\" is longer than 40 characters (in the basin folder \"esempio\" a file name may have at "
+                         "most 27 characters)"},
+        {16, name28.substr(0, 27), ""},
+    };
+    for (const Case& c : cases) {
+        Example ex;
+        replace_record(ex.at("temp/lavoro.dat"), c.record, c.text);
+        const RunResult r = ex.run();
+        if (c.message.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(fs::exists(ex.basin(c.text))) << c.text;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << c.text;
+        EXPECT_EQ(r.err.find("Rainrun3: temp/lavoro.dat: " + c.message), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(r.out, "") << c.text;
+        EXPECT_FALSE(fs::exists(ex.at("GEOM"))) << c.text;
+        EXPECT_FALSE(fs::exists(ex.at("GIUH.dat"))) << c.text;
+        EXPECT_FALSE(fs::exists(ex.basin("Tempi_residenza.txt"))) << c.text;
+    }
+}
+
+TEST(Program, LongPathsCountTheBasinFolder) {
+    // A folder of 10 characters leaves 24 for a name.
+    Example ex;
+    fs::rename(ex.basin(""), ex.at("temp/bacino_10c"));
+    replace_record(ex.at("temp/lavoro.dat"), 2, "bacino_10c");
+    replace_record(ex.at("temp/lavoro.dat"), 16, "idrogramma_al_colmo_xxxx");
+    ASSERT_EQ(ex.run().status, 0);
+    EXPECT_TRUE(fs::exists(ex.at("temp/bacino_10c/idrogramma_al_colmo_xxxx")));
+
+    replace_record(ex.at("temp/lavoro.dat"), 16, "idrogramma_al_colmo_xxxxx");
+    const RunResult r = ex.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("in the basin folder \"bacino_10c\" a file name may have at most 24 characters"),
+              std::string::npos)
+        << r.err;
+}
+
+// Entries the run file lacks are the readers' to report: the result file's
+// name is still read only after the unit hydrograph.
+TEST(Program, MissingResultEntryEndsTheRunAfterTheUnitHydrograph) {
+    Example ex;
+    auto lav = records(ex.at("temp/lavoro.dat"));
+    lav.resize(14);
+    write_records(ex.at("temp/lavoro.dat"), lav);
+    const RunResult r = ex.run();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("end of file during read"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(ex.at("GIUH.dat")));
+}

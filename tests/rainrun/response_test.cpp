@@ -117,25 +117,51 @@ TEST(Convolution, ConservesTheStormVolume) {
 }
 
 TEST(AssignedOutflow, InterpolatedOneStepLater) {
-    Scratch dir;
-    write_records(dir.path() / "q.txt", {"3", "0 2", "1, 8", "2.5 8"});
-    std::vector<double> q(6, -1.0);
-    rainrun::assigned_outflow((dir.path() / "q.txt").string(), 4, 1800, 3 * 1800.0, q);
-    // Interpolated at t dt: 0.5 h, 1 h, 1.5 h, 2 h.
-    EXPECT_DOUBLE_EQ(q[1], 5.0);
-    EXPECT_DOUBLE_EQ(q[2], 8.0);
-    EXPECT_DOUBLE_EQ(q[3], 8.0);
-    EXPECT_DOUBLE_EQ(q[4], 8.0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int nt;
+        std::vector<double> q;  // steps 1..nt
+    };
+    const std::vector<Case> cases = {
+        // Interpolated at t dt: 0.5 h, 1 h, 1.5 h, 2 h.
+        {"rows past the end", {"3", "0 2", "1, 8", "2.5 8"}, 4, {5.0, 8.0, 8.0, 8.0}},
+        // The last row at exactly nt dt covers the last step.
+        {"last row at the end", {"2", "0 2", "2 8"}, 4, {3.5, 5.0, 6.5, 8.0}},
+        {"first row at the first step", {"2", "0.5 2", "2 8"}, 4, {2.0, 4.0, 6.0, 8.0}},
+        {"one row at the only step", {"1", "0.5 4"}, 1, {4.0}},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        write_records(dir.path() / "q.txt", c.rows);
+        std::vector<double> q(c.nt + 2, -1.0);
+        rainrun::assigned_outflow((dir.path() / "q.txt").string(), c.nt, 1800, (c.nt - 1) * 1800.0, q);
+        for (int t = 1; t <= c.nt; ++t) EXPECT_DOUBLE_EQ(q[t], c.q[t - 1]) << c.what << ", step " << t;
+    }
 }
 
-TEST(AssignedOutflowDeathTest, ShortFileStopsWithItsMessage) {
-    Scratch dir;
-    // The last row at exactly NT dt leaves step NT without an interval.
-    write_records(dir.path() / "q.txt", {"2", "0 2", "2 8"});
-    const std::string name = (dir.path() / "q.txt").string();
-    std::vector<double> q(6, 0.0);
-    EXPECT_EXIT(rainrun::assigned_outflow(name, 4, 1800, 3 * 1800.0, q), testing::ExitedWithCode(1),
-                "assigned outflow file .*q.txt\" does not cover the run up to 7200");
+TEST(AssignedOutflowDeathTest, FileThatDoesNotCoverAStepStopsTheRun) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"ends before the run", {"2", "0 2", "1.9 8"}, "does not cover the run up to 7200 s"},
+        {"no rows", {"0"}, "does not cover the run up to 7200 s"},
+        // Step 1 stands at 1800 s: the time not covered is named.
+        {"starts after the first step", {"2", "1 2", "3 8"},
+         "does not cover 1800 s, the time of step 1: its first row is at 3600 s"},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        write_records(dir.path() / "q.txt", c.rows);
+        const std::string name = (dir.path() / "q.txt").string();
+        std::vector<double> q(6, 0.0);
+        EXPECT_EXIT(rainrun::assigned_outflow(name, 4, 1800, 3 * 1800.0, q), testing::ExitedWithCode(1),
+                    "assigned outflow file .*q.txt\" " + c.message)
+            << c.what;
+    }
 }
 
 OutletSeries series(const std::vector<double>& deep, const std::vector<double>& surface) {
@@ -277,6 +303,7 @@ TEST(WholeRun, ExampleBasinWritesTheOutletHydrograph) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count_of(r.out, std::string(rt::pause_prompt())), 1);
     EXPECT_EQ(count_of(r.out, " F1"), 0);
+    EXPECT_EQ(r.err, "");  // its responses are sampled finely enough at 900 s
     EXPECT_FALSE(fs::exists(dir.path() / "serbatoi.out"));
     const std::vector<std::string> rec = records(dir.path() / "temp" / "esempio" / "idrogramma.out");
     const std::vector<std::string> giuh = records(dir.path() / "GIUH.dat");
@@ -348,6 +375,36 @@ TEST(WholeRun, TwoAssignedReservoirsIntoOneSubbasinAreSummed) {
     EXPECT_NEAR(surface, 15.0, 0.1);
     std::sscanf(rec[12 + nt - 1].c_str(), "%lf %lf %lf %lf", &hours, &deep, &surface, &total);
     EXPECT_GT(surface, 15.0 - 0.1);
+}
+
+// The example runs 961 steps of 900 s: step t stands at t 900 s for the
+// assigned outflow, from 900 s (0.25 h) to 864900 s (240.25 h).
+TEST(WholeRun, AssignedOutflowMustCoverEveryStep) {
+    struct Case {
+        std::vector<std::string> rows;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"2", "0 5", "240.25 5"}, 0, ""},
+        {{"2", "0.25 5", "240.25 5"}, 0, ""},
+        {{"2", "0.5 5", "300 5"}, 1,
+         "Rainrun3: assigned outflow file \"q.txt\" does not cover 900 s, the time of step 1: its first row is at "
+         "1800 s\n"},
+        {{"2", "0 5", "240.2 5"}, 1,
+         "Rainrun3: assigned outflow file \"q.txt\" does not cover the run up to 864900 s\n"},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        make_reservoir_basin(dir.path(), 1, {"Assegnato", "0 0 0 1", "0 0 1 0 100 0 1", "50 40", "q.txt"});
+        // A diffusive reach below the reservoir, sampled finely at 900 s.
+        replace_record(dir.path() / "temp" / "esempio" / "geometria.txt", 9, "0 3000 8 2 0 30 0 0.6 0.4");
+        write_records(dir.path() / "q.txt", c.rows);
+        const RunResult r = run_program(dir.path(), (dir.path() / "stdin.txt").string());
+        EXPECT_EQ(r.status, c.status) << c.rows[1];
+        EXPECT_EQ(r.err, c.err) << c.rows[1];
+        EXPECT_EQ(fs::exists(dir.path() / "temp" / "esempio" / "idrogramma.out"), c.status == 0) << c.rows[1];
+    }
 }
 
 TEST(WholeRun, ReservoirFailuresEndTheRun) {
