@@ -81,19 +81,4 @@ std::string metres(float x) {
     return s.substr(s.find_first_not_of(' '));
 }
 
-void warn(std::string_view text) {
-    const std::string line = rt::program_name() + ": warning: " + std::string(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
-void stop_input_failure(std::string_view text) {
-    rt::flush_all();
-    std::fflush(stdout);
-    const std::string line = rt::program_name() + ": " + std::string(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-    rt::stop(2);
-}
-
 }  // namespace chanflow

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "routines.hpp"
+#include "rt/rt.hpp"
 
 namespace chanflow {
 
@@ -35,7 +36,7 @@ void warn_growth(Network& net, int r, int n) {
     const float g = transfer_growth(net, net.first(r), net.last[r]);
     if (!(g > kTransferGrowthLimit)) return;
     net.growth_warned = true;
-    warn("channel " + std::to_string(r) + ", step " + std::to_string(n) + ": transfer coefficients reach " +
+    rt::warn("channel " + std::to_string(r) + ", step " + std::to_string(n) + ": transfer coefficients reach " +
          shown(g) + " (above " + shown(kTransferGrowthLimit) +
          "): the time step is too short for the channel's reaches, the results keep fewer than three "
          "significant digits");

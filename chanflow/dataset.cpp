@@ -34,8 +34,9 @@ void read_series(Network& net, int b, const std::string& name) {
                                                    : read_labelled_series(u, values, net.nsteps);
     rt::close(kSeriesUnit);
     if (held < net.nsteps)
-        stop_input_failure(name + ": the series of boundary condition " + std::to_string(b) + " holds " +
-                           std::to_string(held) + " values; the run needs " + std::to_string(net.nsteps));
+        rt::stop_with_message(name + ": the series of boundary condition " + std::to_string(b) + " holds " +
+                                  std::to_string(held) + " values; the run needs " + std::to_string(net.nsteps),
+                              2);
 }
 
 void check_counts(const Network& net, const Limits& limits, std::string_view file, std::string_view step_file) {

@@ -110,10 +110,5 @@ void check_references(const Network& net, std::string_view file);
 std::string shown(float x);
 // A level or length in metres to the millimetre, without blanks.
 std::string metres(float x);
-// One "<Program>: warning: <text>" line on standard error; the run goes on.
-void warn(std::string_view text);
-// Ends the run as a failure of its input files does: "<Program>: <text>" on
-// standard error and exit status 2.
-[[noreturn]] void stop_input_failure(std::string_view text);
 
 }  // namespace chanflow

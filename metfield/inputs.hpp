@@ -38,12 +38,6 @@ inline std::string series_file_name(std::string_view dir, std::string_view word)
     return name_field(std::string(dir) + "/" + std::string(word) + ".dat", 50);
 }
 
-// One line on standard error; the run and its results go on unchanged.
-inline void warn(std::string_view message)
-{
-    std::fprintf(stderr, "%s: warning: %.*s\n", rt::program_name().c_str(), int(message.size()), message.data());
-}
-
 // The two station counts differ: the console records that say so, then the
 // suite's one-line diagnostic naming both files and counts (exit 1).
 [[noreturn]] inline void station_counts_differ(std::initializer_list<std::string_view> console, long long listed,

@@ -129,7 +129,7 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable)
     const ExperimentalVariogram v = experimental_variogram(x, y, series, missing);
     series = {};
     const VariogramFit fit = fit_variogram(v);
-    for (const std::string& w : fit_warnings(fit, v, series_name)) warn(w);
+    for (const std::string& w : fit_warnings(fit, v, series_name)) rt::warn(w);
 
     rt::Unit& ur = rt::open(kUnitReport, report);
     rt::write(ur, "Varianza stimata       ", fit.variance);

@@ -67,14 +67,23 @@ void stop(int status) {
     std::exit(status);
 }
 
-void stop_with_message(std::string_view message) {
+void stop_with_message(std::string_view message, int status) {
     flush_all();
     std::fflush(stdout);
     std::string line = program_name() + ": " + std::string(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     close_all();
-    std::exit(1);
+    std::exit(status);
+}
+
+void warn(std::string_view text) {
+    // Console records written so far come first where both streams reach one screen.
+    console().flush();
+    std::fflush(stdout);
+    const std::string line = program_name() + ": warning: " + std::string(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 std::string_view pause_prompt() {

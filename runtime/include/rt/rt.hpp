@@ -171,8 +171,11 @@ void init(std::string_view program_name);
 const std::string& program_name();
 [[noreturn]] void stop(int status = 0);    // flush and close all units; writes no text
 // A program's own check failed: flush, write "<Program>: <message>" on stderr,
-// close all units, exit 1.
-[[noreturn]] void stop_with_message(std::string_view message);
+// close all units, exit `status` (1; 2 where the check words a run-time
+// failure of an input in the program's own terms).
+[[noreturn]] void stop_with_message(std::string_view message, int status = 1);
+// "<Program>: warning: <text>" on stderr; results and exit status unchanged.
+void warn(std::string_view text);
 void pause(std::string_view text = {});
 std::string_view pause_prompt();           // the fixed prompt of a pause without text
 
