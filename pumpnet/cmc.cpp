@@ -18,6 +18,24 @@ const char* const kLastDumpName = "RIS/ITfin.txt";
 std::string channel_text(int r) { return "channel " + std::to_string(r); }
 }  // namespace
 
+std::string dry_discharge_failure(const Tables& t, int n) {
+    for (int k = 1; k <= t.nbc; ++k) {
+        const auto& bc = t.bc[k];
+        const double q = t.V(k, n);
+        if (bc[kBcVariable] != 1 || q == 0.0) continue;
+        const int c = bc[kBcChannel];
+        const int section = bc[kBcEnd] == 1 ? (c == 1 ? 1 : t.last[c - 1] + 1) : t.last[c];
+        const double level = t.H(n, section);
+        const double bed = t.sec[section][kBed];
+        if (!fully_dry(level, bed, t.amp)) continue;
+        return "step " + std::to_string(n) + ": boundary condition " + std::to_string(k) + " imposes the discharge " +
+               message_number(q) + " m3/s on section " + std::to_string(section) + " of " + channel_text(c) +
+               ", which is dry (level " + message_number(level) + " m, bed " + message_number(bed) +
+               " m); a section fed a discharge needs an initial state with water in it";
+    }
+    return {};
+}
+
 std::string check_network_for_steps(const Tables& t) {
     const int nr = t.nr;
     for (int r = 1; r <= nr; ++r) {

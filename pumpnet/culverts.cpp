@@ -23,16 +23,14 @@ constexpr double kTolerance = 0.009999999776482582;  // iterations, and the cap'
 constexpr double kCd0 = 0.8999999761581421;
 constexpr double kCd1 = 0.4000000059604645;
 constexpr double kCd2 = 0.20000000298023224;
-constexpr double kStart1 = 0.1679999977350235;
-constexpr double kUpdate1 = 0.335999995470047;
+constexpr double kStart1 = 0.1679999977350235;  // start of the type-2 depth
 constexpr double kStart2 = 0.029999999329447746;
 constexpr double kStart2Rate = 5.670000076293945;
 constexpr double kHandOver = 14.5;
 constexpr int kHandOverPasses = 1000;
 
-// The iterations settle only when two estimates agree and the hand-over
-// between types 1 and 2 may go back and forth: both are bounded so that a
-// step always ends.
+// The iterations of types 2 and 3 settle only when two estimates agree: they
+// are bounded so that a step always ends.
 constexpr int kMaxPasses = 100000;
 constexpr int kMaxBisections = 200;
 
@@ -80,6 +78,14 @@ double limiting_length(double slope, int channel, int n) {
 
 }  // namespace
 
+double free_inlet_discharge(double width, double cd, double energy) {
+    // Energy at or below the invert passes nothing (and keeps the power real).
+    if (!(energy > 0.0)) return 0.0;
+    const double cd2 = cd * cd;
+    const double dc = 2.0 * cd2 * energy / (1.0 + 2.0 * cd2);
+    return width * std::sqrt(kG) * std::pow(dc, 1.5);
+}
+
 CulvertFlow culvert_flow(const Tables& t, int i1, int i2, int n, int channel) {
     const Geometry g{t.sec[i1][kLength], t.sec[i1][kWidth], t.sec[i1][kSlope],
                      t.sec[i1][kBed],    t.sec[i2][kBed],   t.sec[i1][kCrest]};
@@ -118,7 +124,9 @@ CulvertFlow culvert_flow(const Tables& t, int i1, int i2, int n, int channel) {
         type = 1;
     }
 
-    double cd = kCd0 - (r1 - kCd1) * std::log10(1.0 + kCd2 * r1);
+    // Bed level at the end the water enters by.
+    const double zin = sign < 0.0 ? g.z2 : g.z1;
+    const double cd = kCd0 - (r1 - kCd1) * std::log10(1.0 + kCd2 * r1);
     double qn = 0.0;
     int passes = 0;
     auto count_pass = [&] {
@@ -127,50 +135,25 @@ CulvertFlow culvert_flow(const Tables& t, int i1, int i2, int n, int channel) {
                     "the discharge of flow type " + std::to_string(type) + " does not settle within " +
                         std::to_string(kMaxPasses) + " passes");
     };
-    bool settled = false;
-    while ((type == 1 || type == 2) && !settled) {
-        settled = true;
-        if (type == 1) {
-            double y = cd / 2.0 + kStart1;
-            double q = cd * g.width * y;
-            double dq = kTolerance;
-            for (int k = 1; dq >= kTolerance; ++k) {
-                count_pass();
-                const double v = q / (y * d);
-                const double hf = friction_head(q, g.length);
-                double e = (h1 - zout) + v * v / kTwoG - hf - y;
-                if (e < 0.0) e = 0.0;
-                qn = y * d * cd * std::sqrt(kTwoG * e);
-                dq = std::fabs(q - qn);
-                y = (v * v / kTwoG + h1 - hf - zout) * cd;
-                cd = 2.0 * y - kUpdate1;
-                q = qn;
-                if (k > kHandOverPasses && kHandOver * (kN * kN) * y / (((2.0 * y + d) / y) * d) < g.slope) {
-                    type = 2;
-                    settled = false;
-                    break;
-                }
-            }
-        } else {
-            // The level h1 enters as a level here, without a bed level taken off.
-            const double y2 = (cd / 2.0 + kStart1) - kStart2;
-            double q = kStart2Rate * d * y2;
-            double dq = kTolerance;
-            for (int k = 1; dq >= kTolerance; ++k) {
-                count_pass();
-                const double v2 = q / (h1 * d);
-                const double e = h1 + v2 * v2 / kTwoG - 2.0 * friction_head(q, g.length) - y2;
-                qn = y2 * d * cd * std::sqrt(kTwoG * e);
-                dq = std::fabs(q - qn);
-                q = qn;
-                if (k > kHandOverPasses && kHandOver * (kN * kN) * y2 / (((2.0 * y2 + d) / y2) * d) >= g.slope) {
-                    type = 1;
-                    settled = false;
-                    break;
-                }
+    if (type == 2) {
+        // The level h1 enters as a level here, without a bed level taken off.
+        const double y2 = (cd / 2.0 + kStart1) - kStart2;
+        double q = kStart2Rate * d * y2;
+        double dq = kTolerance;
+        for (int k = 1; dq >= kTolerance; ++k) {
+            count_pass();
+            const double v2 = q / (h1 * d);
+            const double e = h1 + v2 * v2 / kTwoG - 2.0 * friction_head(q, g.length) - y2;
+            qn = y2 * d * cd * std::sqrt(kTwoG * e);
+            dq = std::fabs(q - qn);
+            q = qn;
+            if (k > kHandOverPasses && kHandOver * (kN * kN) * y2 / (((2.0 * y2 + d) / y2) * d) >= g.slope) {
+                type = 1;
+                break;
             }
         }
     }
+    if (type == 1) qn = free_inlet_discharge(g.width, cd, h1 - zin);
     if (type == 3) {
         const double depth = h1 - zout;
         double q = 0.949999988079071 * h1 * d * std::sqrt(kTwoG * (h1 - h4));

@@ -2,6 +2,7 @@
 // level of the pump beneath (hysteresis); the station rate is that of the
 // highest pump running, limited by the water in the sump reach and by a
 // critical-flow capacity, and acts through the station's boundary condition.
+#include <algorithm>
 #include <cmath>
 
 #include "routines.hpp"
@@ -12,6 +13,11 @@ namespace {
 constexpr double kMargin = 0.009999999776482582;  // m of water left above the sump bed
 constexpr double kCritical = 0.29629629850387573;  // 8/27
 constexpr double kLevelMode = 1.0;
+
+// Trapezoid area above the margin; a depth below it holds no water.
+double wet_area(double depth, double width, double side_slope) {
+    return depth > 0.0 ? (depth * side_slope + width) * depth : 0.0;
+}
 }  // namespace
 
 void IDROV(Tables& t) {
@@ -45,11 +51,13 @@ void IDROV(Tables& t) {
         if (started > 0 && qin < r) {
             const double d1 = t.H(n, s - 1) - sec[s - 1][kBed] - kMargin;
             const double d2 = t.H(n, s) - sec[s][kBed] - kMargin;
-            const double a1 = (d1 * sec[s - 1][kSlope] + sec[s - 1][kWidth]) * d1;
-            const double a2 = (d2 * sec[s][kSlope] + sec[s][kWidth]) * d2;
+            const double a1 = wet_area(d1, sec[s - 1][kWidth], sec[s - 1][kSlope]);
+            const double a2 = wet_area(d2, sec[s][kWidth], sec[s][kSlope]);
             const double amin = a1 <= a2 ? a1 : a2;
             const double vp = t.dt * r;
-            const double va = amin * sec[s][kLength] + t.dt * qin;
+            // An outflowing inflow empties the reach, but the station never
+            // has less than nothing to lift: the rate stays at or above 0.
+            const double va = std::max(0.0, amin * sec[s][kLength] + t.dt * qin);
             if (va < vp) r = (va / vp) * r;
         }
 

@@ -23,18 +23,22 @@ int main() {
     for (c.isim = 1; c.isim <= c.nrun; ++c.isim) {
         READ(c, t);
         rt::close(kConfigUnit);
+        // Keep what was computed up to the last good time level, n; no
+        // restart is written from a broken state. The data set is named: its
+        // network and initial state are what to look at.
+        auto end_run = [&](const std::string& failure) {
+            t.nsteps = t.n;
+            STAMPA(c, t);
+            rt::stop_with_message(c.dataset + ": " + failure);
+        };
         for (t.n = 1; t.n <= t.nsteps; ++t.n) {
             CMC(t, 1, 2);
+            const std::string dry = dry_discharge_failure(t, t.n);
+            if (!dry.empty()) end_run(dry);
             LUDCMP(t);
             CARVAR(t, 1, 2);
             const std::string failure = step_failure(t, t.n);
-            if (!failure.empty()) {
-                // Keep what was computed up to the last good time level; no
-                // restart is written from a broken state.
-                t.nsteps = t.n;
-                STAMPA(c, t);
-                rt::stop_with_message(failure);
-            }
+            if (!failure.empty()) end_run(failure);
         }
         STAMPA(c, t);
         RISTAMPA(c, t);

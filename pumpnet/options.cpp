@@ -15,15 +15,18 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 }  // namespace
 
 // Every reach between two sections becomes pieces of length DX (the rest of
-// the reach is dropped), with values interpolated linearly. Section 1, the
-// first section of every channel after the main trunk and reaches shorter
-// than DX are not interpolated. A section that is replaced by several new
+// the reach, less than DX, is dropped), with values interpolated linearly
+// from the section before. A channel's first section stands at a node and
+// has no reach of its own, so it becomes exactly one section with its own
+// values: interpolating or repeating it would mix two channels and lengthen
+// the channel. A reach shorter than DX is kept whole, or the channel would
+// lose its storage and friction. A section that is replaced by several new
 // ones is renumbered to the last of them, the one that carries its values,
 // in the last-section, print-section and sump-section tables alike.
 void refine_sections(Tables& t, std::string_view file) {
     const int nt = t.nt;
-    std::vector<int> exempt{1, t.last[at(t.ntronco)] + 1};
-    for (int i = 3; i <= t.nr - t.ntronco + 2; ++i) exempt.push_back(t.last[at(i + t.ntronco - 2)] + 1);
+    std::vector<bool> first_of_channel(at(nt) + 1, false);
+    for (int r = 1; r <= t.nr; ++r) first_of_channel[at(t.last[at(r - 1)] + 1)] = true;
 
     std::vector<std::array<double, 8>> fresh(at(kMaxSections) + 1, std::array<double, 8>{});
     std::vector<int> renumbered(at(nt) + 1, 0);
@@ -32,18 +35,13 @@ void refine_sections(Tables& t, std::string_view file) {
         const auto& b = t.sec[at(i)];
         if (!(b[kLength] >= 0.0))
             refuse(file, "section " + str(i) + " has a negative reach length; it cannot be refined");
-        const double pieces = std::trunc(b[kLength] / t.dx);
+        const double pieces = first_of_channel[at(i)] ? 0.0 : std::trunc(b[kLength] / t.dx);
         if (next - 1 + std::max(pieces, 1.0) > kMaxSections)
             refuse(file, "refinement with DX would make more than " + str(kMaxSections) + " sections");
         const int np = static_cast<int>(pieces);
-        const bool is_exempt = np == 0 || std::find(exempt.begin(), exempt.end(), i) != exempt.end();
         const int count = std::max(np, 1);
-        if (is_exempt) {
-            for (int j = 0; j < count; ++j) {
-                auto& s = fresh[at(next + j)];
-                for (int k = kWidth; k <= kCrest; ++k) s[at(k)] = b[at(k)];
-                s[kLength] = np == 0 ? 0.0 : t.dx;
-            }
+        if (np == 0) {
+            fresh[at(next)] = b;
         } else {
             for (int j = 1; j <= np; ++j) {
                 const auto& before = fresh[at(next + j - 2)];

@@ -27,11 +27,19 @@ constexpr double kFiveThirds = 1.6666666269302368;
 constexpr double kDryPhi = 1.1052999980165623e-05;
 constexpr double kDryY = 8.277700089820428e-07;
 constexpr double kDryK = 9.689399576018332e-07;
+// Depth below the bed in units of the spread: positive below the bed.
+double scaled_depth_below_bed(double level, double bed, double amplitude) {
+    return -(level - bed) * kScale / amplitude;
+}
 }  // namespace
+
+bool fully_dry(double level, double bed, double amplitude) {
+    return scaled_depth_below_bed(level, bed, amplitude) >= kDryZ;
+}
 
 WetDryFunctions PSIPHI(double level, double bed, double amplitude) {
     const double a = amplitude;
-    const double z = -(level - bed) * kScale / a;
+    const double z = scaled_depth_below_bed(level, bed, a);
     double phi;
     double y;
     double k;

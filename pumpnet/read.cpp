@@ -210,6 +210,9 @@ void read_stations(const Config& c, Tables& t, rt::Unit& ds) {
             auto pi = static_cast<std::size_t>(p);
             rt::read(ds, st.h[pi], st.q[pi]);
             rt::write_fmt(ris, pump_row, {st.h[pi], st.q[pi]});
+            // A station only lifts water out of the network.
+            if (!(st.q[pi] >= 0.0))
+                refuse(c.dataset, at + "the station discharge of pump " + str(p) + " is not a discharge of 0 or more");
         }
     }
 }
@@ -231,7 +234,9 @@ void READ(Config& c, Tables& t) {
     rt::make_folder("RIS");
     rt::make_folder(results_folder(c.s));
 
-    rt::Text<kNameLength> path;
+    // Wide enough for the restart data set of any scenario name, which a
+    // sequence of runs names here to continue from it.
+    rt::Text<kPathLength> path;
     rt::read(rt::open(kDataSetNameUnit, kDataSetNameFile), path);
     rt::close(kDataSetNameUnit);
     c.dataset = std::string(rt::trim_right(path.view()));

@@ -1,55 +1,112 @@
 // Restart data set: the network as the run used it, with the run's final
 // state as its initial state, in the data-set dialect the input reads.
+#include <array>
+#include <charconv>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "run.hpp"
 
 namespace pumpnet {
 
+namespace {
+
+// Values are written in the shortest form that reads back to the same
+// double: a reach of 1000 m, a bed at 100 m, a slope of 0.0025 or a level
+// computed by the run must come back as they were, or the next run starts
+// from another network and another state than the one this run ended with.
+void append_exact(std::string& record, double v) {
+    char buf[32];
+    record += ' ';
+    record.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// The seven values of a section, one record.
+void write_section(rt::Unit& out, const std::array<double, 8>& values, double lateral) {
+    std::string record;
+    for (int k = kLength; k <= kCrest; ++k)
+        append_exact(record, k == kLateral ? lateral : values[static_cast<std::size_t>(k)]);
+    out.write_record(record);
+}
+
+// One value per section, in records of at most 80 characters.
+void write_state(rt::Unit& out, const std::vector<double>& values) {
+    std::string record;
+    std::string item;
+    for (const double v : values) {
+        item.clear();
+        append_exact(item, v);
+        if (!record.empty() && record.size() + item.size() > 80) {
+            out.write_record(record);
+            record.clear();
+        }
+        record += item;
+    }
+    out.write_record(record);
+}
+
+void write_data_set(rt::Unit& out, const Tables& t) {
+    static const rt::Format control("(10(I4,1X))");
+    static const rt::Format options("(L2,1X,L2,1X,1X,3(F8.3,1X))");
+    static const rt::Format spacing("(F8.3,1X)");
+    // The file always carries the final state, so it always says so (1): a
+    // restart that skipped its own levels would not continue the run.
+    rt::write_fmt(out, control, {t.nr, t.nj, t.nbc, t.ntronco, t.nsteps, t.sixth, t.nstampa, 1, t.pump_flag, t.ns});
+    rt::write_fmt(out, options, {rt::Logical{false}, rt::Logical{false}, t.dt, t.dtprint, t.amp});
+    rt::write_fmt(out, spacing, {t.dx});
+    const auto nr = static_cast<std::size_t>(t.nr);
+    rt::write_list(out, {std::span<const int>(t.last).subspan(1, nr)});
+    rt::write_list(out, {std::span<const int>(t.ctype).subspan(1, nr)});
+    const int nt = t.last[nr];
+    for (int i = 1; i <= nt; ++i) {
+        const auto si = static_cast<std::size_t>(i);
+        // A spilling side weir holds its outflow in the section's lateral
+        // inflow; the data set's own inflow is what the next run starts from.
+        write_section(out, t.sec[si], t.weir_flowing[si] ? t.weir_base[si] : t.sec[si][kLateral]);
+    }
+    for (int k = 1; k <= t.nj; ++k)
+        rt::write_list(out, {std::span<const int>(t.inc[static_cast<std::size_t>(k)]).subspan(1, 6)});
+    for (int b = 1; b <= t.nbc; ++b) {
+        const auto& bc = t.bc[static_cast<std::size_t>(b)];
+        rt::write_list(out, {std::span<const int>(bc).subspan(1, 5)});
+        if (bc[kBcSource] == 0) rt::write(out, t.bconst[static_cast<std::size_t>(b)]);
+    }
+    rt::write_list(out, {std::span<const int>(t.print).subspan(1, static_cast<std::size_t>(t.nstampa))});
+    const int final_level = t.nsteps + 1;
+    std::vector<double> v;
+    for (int i = 1; i <= nt; ++i) v.push_back(t.H(final_level, i));
+    write_state(out, v);
+    v.clear();
+    for (int i = 1; i <= nt; ++i) v.push_back(t.Q(final_level, i));
+    write_state(out, v);
+    for (int k = 1; k <= t.ns; ++k) {
+        const PumpingStation& st = t.station[static_cast<std::size_t>(k)];
+        rt::write(out, st.pumps, st.sump, st.boundary, st.h[0], st.mode, st.sump_width, st.sump_length);
+        for (int p = 1; p <= st.pumps; ++p)
+            rt::write(out, st.h[static_cast<std::size_t>(p)], st.q[static_cast<std::size_t>(p)]);
+    }
+}
+
+}  // namespace
+
 void RISTAMPA(const Config& c, const Tables& t) {
     rt::make_folder(results_folder(c.s));
-    rt::Unit& out = rt::open(kRestartUnit, restart_name(c.s));
-    if (c.multi) {
-        static const rt::Format control("(10(I4,1X))");
-        static const rt::Format options("(L2,1X,L2,1X,1X,3(F8.3,1X))");
-        static const rt::Format spacing("(F8.3,1X)");
-        static const rt::Format section("(7F6.2)");
-        // The file always carries the final state, so it always says so (1): a
-        // restart that skipped its own levels would not continue the run.
-        rt::write_fmt(out, control,
-                      {t.nr, t.nj, t.nbc, t.ntronco, t.nsteps, t.sixth, t.nstampa, 1, t.pump_flag, t.ns});
-        rt::write_fmt(out, options, {rt::Logical{false}, rt::Logical{false}, t.dt, t.dtprint, t.amp});
-        rt::write_fmt(out, spacing, {t.dx});
-        const auto nr = static_cast<std::size_t>(t.nr);
-        rt::write_list(out, {std::span<const int>(t.last).subspan(1, nr)});
-        rt::write_list(out, {std::span<const int>(t.ctype).subspan(1, nr)});
-        const int nt = t.last[nr];
-        for (int i = 1; i <= nt; ++i)
-            rt::write_fmt(out, section, {std::span<const double>(t.sec[static_cast<std::size_t>(i)]).subspan(1, 7)});
-        for (int k = 1; k <= t.nj; ++k)
-            rt::write_list(out, {std::span<const int>(t.inc[static_cast<std::size_t>(k)]).subspan(1, 6)});
-        for (int b = 1; b <= t.nbc; ++b) {
-            const auto& bc = t.bc[static_cast<std::size_t>(b)];
-            rt::write_list(out, {std::span<const int>(bc).subspan(1, 5)});
-            if (bc[kBcSource] == 0) rt::write(out, t.bconst[static_cast<std::size_t>(b)]);
-        }
-        rt::write_list(out, {std::span<const int>(t.print).subspan(1, static_cast<std::size_t>(t.nstampa))});
-        const int final_level = t.nsteps + 1;
-        std::vector<double> v;
-        for (int i = 1; i <= nt; ++i) v.push_back(t.H(final_level, i));
-        rt::write_list(out, {std::span<const double>(v)});
-        v.clear();
-        for (int i = 1; i <= nt; ++i) v.push_back(t.Q(final_level, i));
-        rt::write_list(out, {std::span<const double>(v)});
-        for (int k = 1; k <= t.ns; ++k) {
-            const PumpingStation& st = t.station[static_cast<std::size_t>(k)];
-            rt::write(out, st.pumps, st.sump, st.boundary, st.h[0], st.mode, st.sump_width, st.sump_length);
-            for (int p = 1; p <= st.pumps; ++p)
-                rt::write(out, st.h[static_cast<std::size_t>(p)], st.q[static_cast<std::size_t>(p)]);
-        }
+    const std::string name = restart_name(c.s);
+    if (!c.multi) {
+        // A single run only makes sure the file is there; an earlier
+        // sequence's restart of the same scenario survives.
+        rt::open(kRestartUnit, name);
+        rt::close(kRestartUnit);
+        return;
     }
+    // The file is usually the next run's data set: it is written beside and
+    // moved into place only when complete, so a write that fails part-way
+    // (a full disk) leaves the earlier data set whole.
+    const std::string scratch = name + ".new";
+    write_data_set(rt::open_replace(kRestartUnit, scratch), t);
     rt::close(kRestartUnit);
+    rt::rename_file(scratch, name);
 }
 
 }  // namespace pumpnet

@@ -23,6 +23,9 @@ struct WetDryFunctions {
     double equivalent_depth;  // water volume per unit bed area (m)
 };
 WetDryFunctions PSIPHI(double level, double bed, double amplitude);
+// The level lies so far below the bed (3 a / 1.7 or more) that PSIPHI gives
+// the fixed dry values: the section stores next to nothing.
+bool fully_dry(double level, double bed, double amplitude);
 
 // Trapezoid of bottom width b and side slope m (horizontal per vertical) at depth y.
 struct AreaRadius {
@@ -55,6 +58,11 @@ void IDROV(Tables& t);
 
 // Limiting relative length function of culvert flow types 5 and 6.
 double TYPE5O6(double ratio, double relative_length, double bed_slope);
+
+// Flow type 1, inlet control: critical depth at the inlet from the specific
+// energy above the inlet invert (m), reduced by the discharge coefficient
+// cd; 0 when the energy is not positive. Returns m3/s for a width in m.
+double free_inlet_discharge(double width, double cd, double energy);
 
 // What one culvert evaluation found, before the boundary is written.
 struct CulvertFlow {
@@ -90,8 +98,16 @@ void LUBKSB(Tables& t, const std::vector<int>& lead, const std::vector<int>& tra
 
 // Time level n+1 from the solution, the interior sections and the imposed states.
 void CARVAR(Tables& t, int first_entry, int last_entry);
+// Before the solve of step n: the message that stops the stepping when a
+// boundary condition imposes a discharge other than 0 on a fully dry section,
+// or an empty text. Such a section has almost no storage width, so the
+// continuity of the scheme would turn the discharge into an absurd rise.
+std::string dry_discharge_failure(const Tables& t, int n);
 // After step n: the message that stops the stepping when a level or discharge
-// of time level n+1 is not a finite number, or an empty text.
+// of time level n+1 is not a finite number, or a level leaves the range from
+// 10 m below the lowest bed to 100 m above the highest bed, or an empty text.
 std::string step_failure(const Tables& t, int n);
+// A value in those messages: six significant digits.
+std::string message_number(double x);
 
 }  // namespace pumpnet

@@ -37,8 +37,8 @@ struct Config {
 };
 
 // ------------------------------------------------------------------ names
-// Every name the program composes, held in 30 characters (cut when longer).
-std::string results_folder(std::string_view s);  // "RIS\" + at most 26 characters of s
+// Every name the program composes; each holds the scenario name in full.
+std::string results_folder(std::string_view s);  // "RIS\" + s
 std::string listing_name(std::string_view s);
 std::string series_name(const Config& c, int boundary);     // per-run series of a boundary
 std::string full_series_name(std::string_view s, std::string_view case_name);
@@ -50,8 +50,7 @@ std::string restart_name(std::string_view s);
 std::string comparison_name(std::string_view s);
 std::string measured_name(std::string_view s, int run);
 
-// Refuses a scenario name that is blank, leads out of its folders or makes
-// two of the program's file names one after the cut to 30 characters.
+// Refuses a scenario name that is blank or leads out of its folders.
 void check_scenario(const Config& c);
 
 // ------------------------------------------------------------- the driver

@@ -31,7 +31,8 @@ inline constexpr int kMaxReaches = 9;          // one digit in the reach file na
 inline constexpr int kChunkLength = 9000;      // one-minute values per run piece
 inline constexpr int kMaxRawValues = 20000;    // records of a full series, end record included
 inline constexpr int kMaxResampled = 500000;   // one-minute values of a full series
-inline constexpr int kNameLength = 30;         // every composed file name is held in 30 characters
+inline constexpr int kNameLength = 30;         // characters of the scenario name kept from the configuration
+inline constexpr int kPathLength = 256;        // characters of the data-set path kept from its name file
 
 // ------------------------------------------------------------------ units
 inline constexpr int kConfigUnit = 1234;

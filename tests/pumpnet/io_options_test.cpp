@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "run.hpp"
@@ -64,36 +66,56 @@ TEST(IoRefinement, ReachOf250WithDx100GivesTwoSectionsAndDropsTheRest) {
     }
 }
 
-TEST(IoRefinement, ReachesShorterThanOrEqualToDx) {
+// A reach shorter than DX stays one reach of its own length: made 0, it
+// would take the channel's storage and friction away.
+TEST(IoRefinement, ReachesShorterThanOrEqualToDxKeepTheirLength) {
     struct Case {
         double dx;
-        int nt;
         double length2;
     };
-    for (const Case c : {Case{300.0, 2, 0.0}, Case{250.0, 2, 250.0}}) {
+    for (const Case c : {Case{300.0, 250.0}, Case{250.5, 250.0}, Case{250.0, 250.0}}) {
         Tables& t = network({2}, 250.0, 1);
         t.dx = c.dx;
         refine_sections(t, "d");
-        EXPECT_EQ(t.nt, c.nt) << c.dx;
-        EXPECT_EQ(t.last[1], c.nt) << c.dx;
+        EXPECT_EQ(t.nt, 2) << c.dx;
+        EXPECT_EQ(t.last[1], 2) << c.dx;
         EXPECT_DOUBLE_EQ(t.sec[2][kLength], c.length2) << c.dx;
         EXPECT_DOUBLE_EQ(t.sec[2][kBed], 20.0) << c.dx;
     }
 }
 
-TEST(IoRefinement, FirstSectionOfASideChannelIsCopiedNotInterpolated) {
-    Tables& t = network({2, 2, 2}, 200.0, 2);  // channel 3 after the trunk
-    t.dx = 100.0;
-    refine_sections(t, "d");
-    // 1 | 2a 2 | 3a 3 | 4a 4 | 5 5 | 6a 6
-    ASSERT_EQ(t.nt, 11);
-    EXPECT_EQ(t.last[1], 3);
-    EXPECT_EQ(t.last[2], 7);
-    EXPECT_EQ(t.last[3], 11);
-    EXPECT_DOUBLE_EQ(t.sec[4][kBed], 25.0);  // channel 2 starts from channel 1's end
-    EXPECT_DOUBLE_EQ(t.sec[8][kBed], 50.0);  // channel 3's first section, twice
-    EXPECT_DOUBLE_EQ(t.sec[9][kBed], 50.0);
-    EXPECT_DOUBLE_EQ(t.sec[10][kBed], 55.0);
+// A channel's first section stands at a node: it becomes one section with
+// its own values and its own (unused) length, whether the channel is part of
+// the trunk or joins it, so no new section mixes two channels and no
+// channel grows.
+TEST(IoRefinement, FirstSectionOfEveryChannelIsOneSectionWithItsOwnValues) {
+    for (const int ntronco : {1, 2, 3}) {
+        SCOPED_TRACE("trunk channels: " + std::to_string(ntronco));
+        Tables& t = network({2, 2, 2}, 200.0, ntronco);
+        t.dx = 100.0;
+        const auto old_sec = t.sec;
+        const auto old_last = t.last;
+        refine_sections(t, "d");
+        // 1 | 2a 2 | 3 | 4a 4 | 5 | 6a 6
+        ASSERT_EQ(t.nt, 9);
+        EXPECT_EQ(t.last[1], 3);
+        EXPECT_EQ(t.last[2], 6);
+        EXPECT_EQ(t.last[3], 9);
+        for (const auto& [fresh, section] : {std::pair{1, 1}, std::pair{4, 3}, std::pair{7, 5}})
+            EXPECT_EQ(t.sec[fresh], old_sec[section]) << "channel's first section " << section;
+        EXPECT_DOUBLE_EQ(t.sec[5][kBed], 35.0);  // halfway from channel 2's own first section
+        for (int c = 1; c <= 3; ++c) {
+            const int first = t.last[c - 1] + 1;
+            const int old_first = old_last[c - 1] + 1;
+            double length = 0.0;
+            for (int i = first + 1; i <= t.last[c]; ++i) {
+                length += t.sec[i][kLength];
+                EXPECT_GE(t.sec[i][kBed], old_sec[old_first][kBed]) << "section " << i;
+                EXPECT_LE(t.sec[i][kBed], old_sec[old_last[c]][kBed]) << "section " << i;
+            }
+            EXPECT_DOUBLE_EQ(length, 200.0) << "channel " << c;
+        }
+    }
 }
 
 TEST(IoRefinement, StopsBeforeTheSectionTableOverflows) {

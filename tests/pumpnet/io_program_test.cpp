@@ -1,5 +1,7 @@
 // The whole program on the example folder: a single run, a sequence of runs
 // over the pieces of a full series, and the stops on bad input.
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,15 +25,20 @@ std::string full_series(int values, double first, double step) {
 }
 
 // The example's multi-run configuration, made fast: runs of at most `steps`
-// steps over a full series of `values` one-minute values.
-void make_multi(const Folder& f, int steps, int values) {
-    f.copy("multi/Configurazione.CFG", "temp/Configurazione.CFG");
-    f.copy("multi/NOMEDAT.TXT", "temp/NOMEDAT.TXT");
-    f.copy("multi/DEMO.DAT", "DATI/DEMO.DAT");
-    f.copy("multi/marea01.out", "RIS/DEMO/marea01.out");
-    f.copy("multi/marea02.out", "RIS/DEMO/marea02.out");
-    f.write("temp/Configurazione.CFG", crlf({"'DEMO'", "1", "T T", "60.0", std::to_string(steps)}));
-    f.write("contorno/DEMO/E/01.out", full_series(values, 0.5, 0.0001));
+// steps over a full series of `values` one-minute values, under the
+// scenario name `s`, each run continuing from the restart of the one before.
+void make_multi(const Folder& f, int steps, int values, const std::string& s = "DEMO") {
+    namespace fs = std::filesystem;
+    if (s != "DEMO") {
+        fs::rename(f.path() / "contorno/DEMO", f.path() / ("contorno/" + s));
+        fs::rename(f.path() / "RIS/DEMO", f.path() / ("RIS/" + s));
+    }
+    f.copy("multi/DEMO.DAT", "DATI/" + s + ".DAT");
+    f.copy("multi/marea01.out", "RIS/" + s + "/marea01.out");
+    f.copy("multi/marea02.out", "RIS/" + s + "/marea02.out");
+    f.write("temp/NOMEDAT.TXT", crlf({"'DATI/" + s + ".DAT'"}));
+    f.write("temp/Configurazione.CFG", crlf({"'" + s + "'", "1", "T T", "60.0", std::to_string(steps)}));
+    f.write("contorno/" + s + "/E/01.out", full_series(values, 0.5, 0.0001));
 }
 
 }  // namespace
@@ -88,16 +95,49 @@ TEST(IoProgram, SingleRunWritesEveryResultInItsLayout) {
     EXPECT_EQ(f.read("DATI/DEMO.DAT"), "kept\r\n");
 }
 
-TEST(IoProgram, NamesLongerThan30CharactersAreCutAsLongAsTheyStayApart) {
-    Folder f;
-    f.edit("temp/Configurazione.CFG", "'DEMO'", "'LAGUNA205'");
-    std::filesystem::rename(f.path() / "contorno/DEMO", f.path() / "contorno/LAGUNA205");
-    const Result r = f.run();
-    ASSERT_EQ(r.status, 0) << r.err;
-    // "RIS\LAGUNA205\LAGUNA205_can1.PRT" needs 32 characters.
-    for (const char* name : {"_can1.P", "_can1.L", "_can1.F", "_can1.E"})
-        EXPECT_TRUE(f.exists(std::string("RIS/LAGUNA205/LAGUNA205") + name)) << name;
-    EXPECT_TRUE(f.exists("RIS/LAGUNA205/LAGUNA205.RIS"));
+// Every file name holds the scenario name in full, up to the 25 characters
+// the configuration allows, in both modes: none loses its extension, no two
+// become one, and the comparison finds the discharge file the run wrote.
+TEST(IoProgram, FileNamesHoldTheWholeScenarioName) {
+    struct Case {
+        std::string scenario;
+        bool multi;
+    };
+    const std::string longest = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+    for (const Case& c : {Case{"LAGUNA205", false}, Case{"LAGUNA2005", false}, Case{longest, false},
+                          Case{"LAGUNA205", true}, Case{"LAGUNA2005", true}, Case{longest, true}}) {
+        SCOPED_TRACE(c.scenario + (c.multi ? " multi-run" : " single run"));
+        const std::string& s = c.scenario;
+        Folder f;
+        if (c.multi) {
+            make_multi(f, 25, 9015, s);
+        } else {
+            f.edit("temp/Configurazione.CFG", "'DEMO'", "'" + s + "'");
+            std::filesystem::rename(f.path() / "contorno/DEMO", f.path() / ("contorno/" + s));
+            std::filesystem::rename(f.path() / "RIS/DEMO", f.path() / ("RIS/" + s));
+        }
+        const Result r = f.run();
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string ris = "RIS/" + s + "/";
+        const std::vector<std::string> runs =
+            c.multi ? std::vector<std::string>{"01", "02"} : std::vector<std::string>{""};
+        std::vector<std::string> expected = {s + ".RIS", s + ".cfg", "Sezioni.SEZ", "marea01.out"};
+        if (c.multi) expected.push_back("marea02.out");
+        for (const std::string& run : runs)
+            for (const char* ext : {".EXT", ".FRD", ".LIV", ".PRT"}) expected.push_back(s + "_can1" + run + ext);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(testsupport::listing(f.path() / ris), expected);
+        // The comparison read the trunk's discharge file of every run.
+        EXPECT_EQ(records(f.read(ris + s + ".cfg")).size(), c.multi ? 2u + 4u : 2u + 18u);
+        if (c.multi) {
+            EXPECT_TRUE(f.exists("contorno/" + s + "/0101.out"));
+            EXPECT_TRUE(f.exists("contorno/" + s + "/0102.out"));
+            // Run 2 read the restart of run 1 by its full name, and wrote its own.
+            EXPECT_EQ(records(f.read("DATI/" + s + ".DAT"))[0], "   4    2    4    3   15    0    3    1    1    1 ");
+        } else {
+            EXPECT_EQ(f.read("DATI/" + s + ".DAT"), "");
+        }
+    }
 }
 
 TEST(IoProgram, SingleRunCreatesAMissingRestartFileEmptyAndNeedsItsFolder) {
@@ -158,7 +198,7 @@ TEST(IoProgram, MultiRunCutsTheSeriesIntoPiecesAndChainsTheRuns) {
     EXPECT_EQ(dat[0], "   4    2    4    3   15    0    3    1    1    1 ");
     EXPECT_EQ(dat[1], " F  F    60.000  600.000    0.050 ");
     EXPECT_EQ(dat[2], "  10.000 ");
-    EXPECT_EQ(dat[5], "  0.00  5.00  1.50  0.45  0.00  0.00  0.00");
+    EXPECT_EQ(dat[5], " 0 5 1.5 0.45 0 0 0");
 }
 
 TEST(IoProgram, MultiRunWithoutSeriesMakesNoRunAndAnEmptyComparison) {
@@ -204,8 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ScenarioWithSlash", "temp/Configurazione.CFG", "'DEMO'", "'DE/MO'", 1, "contains \"/\""},
         BadInput{"ScenarioWithDots", "temp/Configurazione.CFG", "'DEMO'", "'..'", 1, "contains \"..\""},
         BadInput{"BlankScenario", "temp/Configurazione.CFG", "'DEMO'", "' '", 1, "is blank"},
-        BadInput{"ScenarioTooLong", "temp/Configurazione.CFG", "'DEMO'", "'LAGUNA2005'", 1,
-                 "two files would both be named \"RIS\\LAGUNA2005\\LAGUNA2005_can1\""},
         BadInput{"TooManySeries", "temp/Configurazione.CFG", "\r\n1\r\n", "\r\n21\r\n", 1,
                  "NSIM = 21 exceeds the limit 20"},
         BadInput{"ConfigurationEndsEarly", "temp/Configurazione.CFG", "F T\r\n600.0\r\n180\r\n", "F T\r\n", 2,
@@ -305,5 +343,5 @@ TEST(IoProgram, RestartCarriesItsFinalStateEvenWhenTheRunStartedWithoutOne) {
     EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can102.LIV")).size(), 15u);
     const auto restart = records(f.read("DATI/DEMO.DAT"));
     EXPECT_EQ(restart[0], "   4    2    4    3   15    0    3    1    1    1 ");
-    EXPECT_EQ(restart[5], "  0.00  5.00  1.50 -0.55  0.00  0.00  0.00");
+    EXPECT_EQ(restart[5], " 0 5 1.5 -0.55 0 0 0");
 }

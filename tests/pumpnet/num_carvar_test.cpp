@@ -75,4 +75,28 @@ TEST(Carvar, WarningForEveryInteriorLevelThatIsNotANumber) {
               "step 1: level or discharge of section 4 is not a finite number; the results end at time level 1");
 }
 
+TEST(Carvar, LevelsFarOutsideTheBedsStopTheStepping) {
+    // Beds from -2 m to 3 m: levels are accepted from -12 m to 103 m.
+    struct Case {
+        double level;
+        bool stops;
+    };
+    const Case cases[] = {{-12.0, false}, {-12.001, true}, {103.0, false}, {103.5, true}, {2.0e4, true}};
+    for (const auto& c : cases) {
+        Tables* t = pntest::make_tables();
+        pntest::build(*t, {3}, {0});
+        t->sec[1][kBed] = 3.0;
+        t->sec[3][kBed] = -2.0;
+        for (int i = 1; i <= 3; ++i) t->H(2, i) = 1.0;
+        t->H(2, 2) = c.level;
+        const std::string failure = step_failure(*t, 1);
+        EXPECT_EQ(!failure.empty(), c.stops) << c.level;
+        if (c.level == 2.0e4) {
+            EXPECT_EQ(failure,
+                      "step 1: the level of section 2, 20000 m, leaves the range from -12 to 103 m (10 m below the "
+                      "lowest bed to 100 m above the highest); the results end at time level 1");
+        }
+    }
+}
+
 }  // namespace

@@ -49,18 +49,19 @@ TEST(Culverts, FlowTypes) {
         bool unclassified;
         double q;
     };
-    // Bed at 1 m, height 1 m: r1 = h1 - 1, r4 = h4; the critical slope is about 0.0019.
-    // Discharges from a separate step-by-step evaluation of each law with the
-    // widened constants. The free-outflow law gives nothing in these states:
-    // a pass finds a negative energy difference, which yields 0, and the next
-    // pass agrees.
+    // Bed at 1 m, height 1 m: r1 = h1 - 1, r4 = h4; the critical slope is about 0.0019
+    // (0.003 with 3 m3/s arriving). Discharges from a separate step-by-step
+    // evaluation of each law with the widened constants; free outflow from
+    // the critical depth at the inlet, 2 Cd^2 E / (1 + 2 Cd^2) for the
+    // energy E above the inlet invert.
     const Case cases[] = {
-        {"free outflow, steep", {.slope = 0.01}, 1, false, 0.0},
+        {"free outflow, steep", {.slope = 0.01, .q1 = 3.0, .q4 = 3.0}, 1, false, 2.4789560958763137},
         {"free outflow, half a metre over the bed",
-         {.slope = 0.0025, .bed = 0.05, .height = 0.8, .h1 = 0.55, .h4 = 0.30},
+         {.slope = 0.005, .bed = 0.05, .height = 0.8, .h1 = 0.55, .h4 = 0.30, .q1 = 1.2, .q4 = 1.2},
          1,
          false,
-         0.0},
+         1.0609348308695261},
+        {"free outflow limited by the 0.5 m3/s arriving", {.slope = 0.01}, 1, false, 0.5},
         {"free outflow, mild", {.slope = 0.001, .q1 = 5.0, .q4 = 5.0}, 2, false, 2.3969823682023761},
         {"drowned outlet, inlet free", {.h1 = 1.9, .h4 = 1.8}, 3, false, 0.19602831297280626},
         {"both ends submerged: 4 overrides 3", {.h1 = 2.2, .h4 = 2.1}, 4, false, 0.5},
@@ -74,11 +75,11 @@ TEST(Culverts, FlowTypes) {
          6,
          false,
          18.376070339802379},
-        {"outlet level above the critical level, below the top",
+        {"outlet level above the critical level, below the top: the free-outflow law, capped",
          {.bed = 0.5, .h1 = 1.0, .h4 = 0.9, .q1 = 0.05, .q4 = 0.05},
          1,
          true,
-         0.0},
+         0.05},
     };
     for (const auto& c : cases) {
         const auto f = pumpnet::culvert_flow(*setup(c.c), 2, 3, 1, 2);
@@ -86,6 +87,67 @@ TEST(Culverts, FlowTypes) {
         EXPECT_EQ(f.unclassified, c.unclassified) << c.what;
         EXPECT_NEAR(f.discharge, c.q, 1e-13 * (1.0 + c.q)) << c.what;
     }
+}
+
+TEST(Culverts, FreeOutflowGrowsWithTheHeadAboveTheInletAndStaysBelowCriticalFlow) {
+    // Steep culvert with plenty arriving: free outflow for every headwater
+    // below 1.5 heights, and no cap.
+    Culvert c{.slope = 0.05, .h4 = 0.9, .q1 = 20.0, .q4 = 20.0};
+    const double g = 9.8100004196167;
+    for (double h1 : {0.95, 1.0}) {  // at or below the invert nothing passes
+        c.h1 = h1;
+        const auto f = pumpnet::culvert_flow(*setup(c), 2, 3, 1, 2);
+        EXPECT_EQ(f.type, 1) << h1;
+        EXPECT_EQ(f.discharge, 0.0) << h1;
+    }
+    double before = 0.0;
+    for (double h1 : {1.001, 1.05, 1.2, 1.5, 1.9, 2.3, 2.49}) {
+        c.h1 = h1;
+        const auto f = pumpnet::culvert_flow(*setup(c), 2, 3, 1, 2);
+        const double e = h1 - c.bed;
+        EXPECT_EQ(f.type, 1) << h1;
+        EXPECT_GT(f.discharge, before) << h1;
+        // Critical flow over a broad crest: the most a width can pass under the head e.
+        EXPECT_LE(f.discharge, c.width * std::sqrt(g) * std::pow(2.0 * e / 3.0, 1.5)) << h1;
+        before = f.discharge;
+    }
+}
+
+TEST(Culverts, FreeOutflowDependsOnHeadsNotOnTheDatum) {
+    // Bed, levels and critical level all raised together: the same discharge.
+    // The headwater stays below one height, so the outlet level above the
+    // height does not make the state type 4.
+    for (double h1 : {1.3, 1.75, 1.95}) {
+        Culvert c{.slope = 0.05, .h1 = h1, .h4 = 0.9, .q1 = 20.0, .q4 = 20.0};
+        const auto low = pumpnet::culvert_flow(*setup(c), 2, 3, 1, 2);
+        for (double raise : {0.5, 8.0, 120.0}) {
+            Culvert r = c;
+            r.bed += raise;
+            r.h1 += raise;
+            r.h4 += raise;
+            const auto high = pumpnet::culvert_flow(*setup(r), 2, 3, 1, 2);
+            EXPECT_EQ(low.type, 1);
+            EXPECT_EQ(high.type, 1) << h1 << " raised " << raise;
+            EXPECT_NEAR(high.discharge, low.discharge, 1e-12 * low.discharge) << h1 << " raised " << raise;
+        }
+    }
+}
+
+TEST(Culverts, FreeOutflowMeasuresItsHeadFromTheBedWhereTheWaterEnters) {
+    // Beds 1.2 m at the first section and 1.0 m at the last; r1 = 0.8 either way.
+    Culvert c{.slope = 0.05, .bed = 1.2, .h1 = 1.8, .h4 = 0.9, .q1 = 20.0, .q4 = 20.0};
+    pumpnet::Tables* t = setup(c);
+    t->sec[3][kBed] = 1.0;
+    auto f = pumpnet::culvert_flow(*t, 2, 3, 1, 2);
+    EXPECT_EQ(f.type, 1);
+    EXPECT_NEAR(f.discharge, 1.3683487205318734, 1e-13);  // 0.6 m over the first bed
+    // Reversed: the water enters over the last bed, 0.8 m below the head.
+    t->H(1, 1) = 0.9;
+    t->H(1, 4) = 1.8;
+    t->Q(1, 4) = -20.0;
+    f = pumpnet::culvert_flow(*t, 2, 3, 1, 2);
+    EXPECT_EQ(f.type, 1);
+    EXPECT_NEAR(f.discharge, -2.1067106723849522, 1e-13);
 }
 
 TEST(Culverts, LimitingRelativeLengthWithFlatBedIsAbout7) {

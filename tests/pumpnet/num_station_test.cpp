@@ -42,12 +42,13 @@ Tables* station_network(double stop, std::initializer_list<std::pair<double, dou
     return t;
 }
 
-// Evaluates the station at step n with the sump level h and plenty of inflow.
-void evaluate(Tables& t, int n, double h) {
+// Evaluates the station at step n with the level h and the discharge
+// `inflow` (plenty by default) at every section.
+void evaluate(Tables& t, int n, double h, double inflow = 100.0) {
     t.n = n;
     for (int i = 1; i <= 3; ++i) {
         t.H(n, i) = h;
-        t.Q(n, i) = 100.0;
+        t.Q(n, i) = inflow;
     }
     IDROV(t);
 }
@@ -116,6 +117,42 @@ TEST(Stations, VolumeLimitOnlyForPumpsStartedByTheirLevel) {
     }
     IDROV(*t);
     EXPECT_DOUBLE_EQ(t->V(1, 4), cap);
+}
+
+TEST(Stations, NeverPumpWaterIntoTheNetwork) {
+    // Narrow sump reach 10 m long with its bed at 1.5 m, pump 1 of 5 m3/s.
+    // A depth under the 0.01 m margin holds no water, and an inflow that
+    // flows out of the reach leaves nothing to lift: the rate is at least 0.
+    struct Case {
+        const char* what;
+        double start, level, inflow;
+        double rate;
+    };
+    const double margin = 0.009999999776482582;
+    const double held = (2.0 - 1.5 - margin) * 2.0 * 10.0;  // m3 above the margin at level 2
+    const Case cases[] = {
+        {"sump 3 mm under the margin, nothing arriving", 1.505, 1.507, 0.0, 0.0},
+        {"sump under the margin: only the inflow of the step is lifted", 1.505, 1.507, 0.0005, 0.0005},
+        {"water leaving the reach at the sump's inflow section", 2.0, 2.0, -0.5, 0.0},
+        {"water leaving, less than the reach holds", 2.0, 2.0, -0.01, (held - 0.6) / 300.0 * 5.0},
+    };
+    for (double mode : {0.0, 1.0}) {
+        for (const auto& c : cases) {
+            Tables* t = station_network(1.0, {{c.start, 5.0}}, mode);
+            for (int i = 1; i <= 3; ++i) {
+                t->sec[i][kBed] = 1.5;
+                t->sec[i][kWidth] = 2.0;
+                t->sec[i][kLength] = 10.0;
+            }
+            evaluate(*t, 2, c.level, c.inflow);
+            const double rate = mode == 1.0 ? t->imposed[1][2] : t->V(1, 2);
+            EXPECT_GE(rate, 0.0) << c.what << ", mode " << mode;
+            EXPECT_NEAR(rate, c.rate, 1e-12) << c.what << ", mode " << mode;
+            if (mode == 1.0) {  // the balance takes out what the station lifts, never adds
+                EXPECT_NEAR(t->V(1, 2), c.level + (c.inflow - rate) * 60.0 / (2.0 * 10.0), 1e-12) << c.what;
+            }
+        }
+    }
 }
 
 TEST(Stations, LevelModeImposesTheSumpLevel) {

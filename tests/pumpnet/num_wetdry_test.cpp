@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "num_support.hpp"
 #include "routines.hpp"
 
 namespace {
@@ -48,6 +49,18 @@ TEST(Psiphi, DryLimitGivesTheFixedValuesForEveryLowerLevel) {
     EXPECT_NEAR(f.equivalent_depth, 8.277700089820428e-07 * a, 1e-10);
 }
 
+TEST(Psiphi, FullyDryExactlyWhereTheDryValuesBegin) {
+    const double a = 0.05;
+    const double limit = 3.0 * a / 1.7000000476837158;
+    for (double below : {0.0, limit * (1 - 1e-9), limit, limit * (1 + 1e-9), 1.0, -1.0}) {
+        const double level = 0.45 - below;
+        const bool dry = PSIPHI(level, 0.45, a).wet_fraction == 1.1052999980165623e-05;
+        EXPECT_EQ(pumpnet::fully_dry(level, 0.45, a), dry) << below;
+    }
+    EXPECT_TRUE(pumpnet::fully_dry(0.0, 0.45, a));  // a zero level under a bed at 0.45 m
+    EXPECT_FALSE(pumpnet::fully_dry(0.0, 0.0, a));  // still water at the bed
+}
+
 TEST(Psiphi, FullyWetAndTheJumpAtTheWetLimit) {
     const double a = 1.0;
     // z = -10 exactly is still partly wet: y close to -z/2 = 5, that is 0.85 of the depth.
@@ -80,6 +93,43 @@ TEST(Ar, TrapezoidAndTriangle) {
     const auto v = pumpnet::AR(0.5, 0.0, 2.0);  // zero bottom width is valid
     EXPECT_DOUBLE_EQ(v.area, 2.0 * 0.25);
     EXPECT_NEAR(v.radius, 2.0 * 0.5 / (2.0 * std::sqrt(5.0)), 1e-15);
+}
+
+// A discharge imposed on a fully dry section: one channel of sections 1..4,
+// bed 0.45 m, amplitude 0.1 m (dry 0.176 m or more under the bed).
+TEST(DryFeed, ADischargeOnAFullyDrySectionStopsTheStep) {
+    using namespace pumpnet;
+    struct Case {
+        const char* what;
+        int variable, end;
+        double value;
+        double level_first, level_last;
+        const char* message;  // empty: the step goes on
+    };
+    const char* first_dry =
+        "step 1: boundary condition 1 imposes the discharge 0.5 m3/s on section 1 of channel 1, which is dry "
+        "(level 0 m, bed 0.45 m); a section fed a discharge needs an initial state with water in it";
+    const Case cases[] = {
+        {"inflow at a dry head", 1, 1, 0.5, 0.0, 0.0, first_dry},
+        {"outflow at a dry end", 1, 0, -0.25, 1.0, 0.2,
+         "step 1: boundary condition 1 imposes the discharge -0.25 m3/s on section 4 of channel 1, which is dry "
+         "(level 0.2 m, bed 0.45 m); a section fed a discharge needs an initial state with water in it"},
+        {"no discharge at a dry head", 1, 1, 0.0, 0.0, 0.0, ""},
+        {"a level at a dry head", 0, 1, 0.5, 0.0, 0.0, ""},
+        {"inflow at a head just inside the dry limit", 1, 1, 0.5, 0.45 - 0.17, 0.0, ""},
+        {"inflow at the dry end's wet head", 1, 1, 0.5, 1.0, 0.0, ""},
+    };
+    for (const auto& c : cases) {
+        Tables* t = pntest::make_tables();
+        pntest::build(*t, {4}, {0});
+        for (int i = 1; i <= 4; ++i) t->sec[i][kBed] = 0.45;
+        t->H(1, 1) = c.level_first;
+        t->H(1, 4) = c.level_last;
+        t->nbc = 1;
+        t->bc[1] = {0, 1, c.variable, c.end, 0, 0};
+        t->V(1, 1) = c.value;
+        EXPECT_EQ(dry_discharge_failure(*t, 1), c.message) << c.what;
+    }
 }
 
 }  // namespace
