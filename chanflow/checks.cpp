@@ -1,6 +1,5 @@
-// Checks of the data set against the program's limits, and the number,
-// warning and input-failure forms that every routine's messages share.
-#include <cstdio>
+// Checks of the data set against the program's limits, and the forms in
+// which every routine's messages show numbers.
 #include <string>
 
 #include "routines.hpp"

@@ -5,7 +5,6 @@
 #include <rt/rt.hpp>
 
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <string>

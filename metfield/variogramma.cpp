@@ -129,6 +129,14 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable)
     const ExperimentalVariogram v = experimental_variogram(x, y, series, missing);
     series = {};
     const VariogramFit fit = fit_variogram(v);
+    // Differences of values beyond about 1e19 overflow when squared in single
+    // precision; a covariance built on the infinite sill that results would
+    // hand LAPACK a system of infinities, which it answers by writing outside
+    // its arrays.
+    if (!std::isfinite(fit.variance))
+        rt::stop_with_message("variogram of \"" + series_name + "\": the estimated variance is " +
+                              (std::isnan(fit.variance) ? "not a number" : "infinite") +
+                              ", the squared differences of its station values exceed single precision");
     for (const std::string& w : fit_warnings(fit, v, series_name)) rt::warn(w);
 
     rt::Unit& ur = rt::open(kUnitReport, report);

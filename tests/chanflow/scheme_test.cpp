@@ -269,6 +269,26 @@ TEST(TransferGrowth, ShortTimeStepsOutgrowTheLimitOnLongChannels) {
     }
 }
 
+// The constant terms carry absolute levels: a sound canal at rest 1000 m above
+// the sea composes them far beyond the limit, and it must not be warned about.
+TEST(TransferGrowth, ConstantTermsCarryingAbsoluteLevelsDoNotCount) {
+    for (const float bed : {0.0f, 1000.0f}) {
+        SCOPED_TRACE(bed);
+        chanflow::Network net =
+            cftest::build({{21, 200.0f, 5.0f, 1.5f, bed, 0.0f, 1.3f}}, {}, {}, 1, 300.0f);
+        for (int i = 1; i <= 21; ++i) net.H(1, i) = bed + 1.0f;
+        chanflow::COEFF(net, 1, 21, 1, 300.0f);
+        const float g = chanflow::transfer_growth(net, 1, 21);
+        EXPECT_LT(g, chanflow::kTransferGrowthLimit);
+        if (bed > 0.0f) {
+            EXPECT_GT(std::max(std::fabs(net.T3[21]), std::fabs(net.T6[21])), chanflow::kTransferGrowthLimit);
+        }
+        testing::internal::CaptureStderr();
+        chanflow::assemble(net, 1, 300.0f);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
 TEST(TransferGrowth, OneWarningPerRunNamingTheFirstChannelAndStepBeyondTheLimit) {
     chanflow::Network net = at_rest({3, 21, 21}, 4);
     testing::internal::CaptureStderr();

@@ -196,6 +196,31 @@ TEST(Program, RainSeriesCarryHoursAndStepLength)
               "02-gen-05    05:00:00       3600           0.00       1");
 }
 
+// The hourly series read back their placeholders as well: a later run fills
+// the hour that had no station, and only that hour of the date.
+TEST(Program, LaterRainRunFillsTheHourOfAStepWithoutStations)
+{
+    Folder f(kRain);
+    spit(f / "temp/staz/pio.dat", {"Pioggia", "3 3 -1", "0 0 0", "1.5 -1 3.5", "-1 -1 -1"});
+    ASSERT_EQ(f.run().status, 0);
+    const char* const vododa = "Risultatimodello/Output_Kriging/Vododa-piogge.txt";
+    const std::vector<std::string> before = records(read_file(f / vododa));
+    ASSERT_EQ(before.size(), 5u);
+    EXPECT_EQ(before[4], "01-gen-05    07:00:00       3600       -9999.00       0");
+
+    spit(f / "temp/staz/pio.dat", {"Pioggia", "3 3 -1", "6 6 6", "2.5 2.5 2.5", "-1 -1 -1"});
+    spit(f / "temp/Date.txt", {"", "", "", "", "01-gen-05 07", "01-gen-05 00", "01-gen-05 08"});
+    const Outcome r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> z = records(read_file(f / vododa));
+    ASSERT_EQ(z.size(), 6u);
+    EXPECT_EQ(z[0], "           4");
+    EXPECT_EQ(z[2], before[2]);
+    EXPECT_EQ(z[3], before[3]);  // not 2.50
+    EXPECT_EQ(z[4], "01-gen-05    07:00:00       3600           6.00       1");
+    EXPECT_EQ(z[5], "01-gen-05    08:00:00       3600       -9999.00       0");
+}
+
 // Its variogram fit converges: the run says nothing.
 TEST(Program, ExampleFolderRuns)
 {
@@ -269,6 +294,12 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
              testsupport::write_file(f / "temp/staz/Tmin.dat", s);
          },
          1, "is not a number in file"},
+        // Finite values whose squared differences overflow single precision
+        // used to reach LAPACK as a system of infinities and corrupt memory.
+        {"values too large for the variogram", kDaily,
+         [](const Folder& f) { spit(f / "temp/staz/Tmin.dat", {"t", "4 1 -99", "3e19 -3e19 1 2"}); }, 1,
+         "Metfield: variogram of \"temp/staz/Tmin.dat\": the estimated variance is infinite, the squared "
+         "differences of its station values exceed single precision\n"},
         {"no stations", kDaily, [](const Folder& f) { spit(f / "temp/staz/Stazioni-meteo.dat", {"0"}); }, 1,
          "station count 0"},
         {"fewer dates than steps", kDaily, [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "01-gen-05"}); }, 2,
