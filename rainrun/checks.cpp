@@ -1,6 +1,5 @@
-// The message, warning and number forms of Rainrun3's input checks.
+// The message and number forms of Rainrun3's input checks.
 #include "checks.hpp"
-
 
 #include "rt/rt.hpp"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "checks.hpp"
@@ -246,9 +247,10 @@ void assigned_outflow(std::string_view name, int nt, int dt, double last_time, s
             outflow[t] = aq[m] + (time - at[m]) * (aq[m + 1] - aq[m]) / (at[m + 1] - at[m]);
             continue;
         }
-        // A file whose last row lies exactly at a step time covers it: the
-        // file must reach the end of the run, not pass it.
-        if (rows >= 1 && time == at[rows]) {
+        // A file whose last row lies at a step time covers it: the file must
+        // reach the end of the run, not pass it. Rows are written in hours,
+        // so 32.3 h comes out 116280 s only to the rounding of the product.
+        if (rows >= 1 && std::abs(time - at[rows]) <= 4 * std::numeric_limits<double>::epsilon() * time) {
             outflow[t] = aq[rows];
             continue;
         }

@@ -122,12 +122,16 @@ TEST(AssignedOutflow, InterpolatedOneStepLater) {
         std::vector<std::string> rows;
         int nt;
         std::vector<double> q;  // steps 1..nt
+        int dt = 1800;
     };
     const std::vector<Case> cases = {
         // Interpolated at t dt: 0.5 h, 1 h, 1.5 h, 2 h.
         {"rows past the end", {"3", "0 2", "1, 8", "2.5 8"}, 4, {5.0, 8.0, 8.0, 8.0}},
         // The last row at exactly nt dt covers the last step.
         {"last row at the end", {"2", "0 2", "2 8"}, 4, {3.5, 5.0, 6.5, 8.0}},
+        // 41 steps of 6 minutes end at 4.1 h = 14760 s, which 4.1 x 3600
+        // gives as 14759.999999999998.
+        {"last row at the end, in tenths of an hour", {"2", "0 5", "4.1 5"}, 41, std::vector<double>(41, 5.0), 360},
         {"first row at the first step", {"2", "0.5 2", "2 8"}, 4, {2.0, 4.0, 6.0, 8.0}},
         {"one row at the only step", {"1", "0.5 4"}, 1, {4.0}},
     };
@@ -135,7 +139,8 @@ TEST(AssignedOutflow, InterpolatedOneStepLater) {
         Scratch dir;
         write_records(dir.path() / "q.txt", c.rows);
         std::vector<double> q(c.nt + 2, -1.0);
-        rainrun::assigned_outflow((dir.path() / "q.txt").string(), c.nt, 1800, (c.nt - 1) * 1800.0, q);
+        rainrun::assigned_outflow((dir.path() / "q.txt").string(), c.nt, c.dt, (c.nt - 1) * static_cast<double>(c.dt),
+                                  q);
         for (int t = 1; t <= c.nt; ++t) EXPECT_DOUBLE_EQ(q[t], c.q[t - 1]) << c.what << ", step " << t;
     }
 }
