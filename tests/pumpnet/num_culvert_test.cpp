@@ -63,6 +63,14 @@ TEST(Culverts, FlowTypes) {
          1.0609348308695261},
         {"free outflow limited by the 0.5 m3/s arriving", {.slope = 0.01}, 1, false, 0.5},
         {"free outflow, mild", {.slope = 0.001, .q1 = 5.0, .q4 = 5.0}, 2, false, 2.3969823682023761},
+        // The mild law runs away from a headwater this low over a bed at the
+        // datum; after 1000 passes it hands over to the free-outflow law,
+        // whose discharge then stands: 0.48 m over the inlet invert.
+        {"free outflow, handed over by the mild law",
+         {.slope = 0.0005, .bed = 0.0, .length = 10.0, .height = 0.8, .h1 = 0.48, .h4 = 0.1, .q1 = 20.0, .q4 = 20.0},
+         1,
+         false,
+         1.000093857939712},
         {"drowned outlet, inlet free", {.h1 = 1.9, .h4 = 1.8}, 3, false, 0.19602831297280626},
         {"both ends submerged: 4 overrides 3", {.h1 = 2.2, .h4 = 2.1}, 4, false, 0.5},
         {"high inlet, long culvert",
