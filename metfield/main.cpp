@@ -1,4 +1,4 @@
-// Metfield's entry point: the program's name for its messages, then the run.
+// Metfield: ordinary kriging of one meteorological variable from station series onto a zone grid.
 #include "metfield.hpp"
 
 int main()

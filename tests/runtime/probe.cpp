@@ -59,7 +59,19 @@ int main(int argc, char** argv) {
         rt::read(rt::unit(1234), i);
         rt::stop();
     }
-    if (what == "stop-message") rt::stop_with_message(arg);
+    if (what == "warn") {  // two warnings amid the output of a run that ends normally
+        rt::write(rt::open(6, "report.txt"), "before");
+        rt::write(con, "console before");
+        rt::warn("channel 3, step 1: first cause");
+        rt::warn(arg);
+        rt::write(rt::unit(6), "after");
+        rt::stop();
+    }
+    if (what == "stop-message") {  // the program's own stop, at the status argv[3] when given
+        rt::write(rt::open(6, "report.txt"), "written before the stop");
+        if (argc > 3) rt::stop_with_message(arg, std::stoi(argv[3]));
+        rt::stop_with_message(arg);
+    }
     if (what == "stop") rt::stop(std::stoi(arg));
     if (what == "return") {  // main returns without a stop: files still complete
         rt::write(rt::open(3, "kept.txt"), "kept");

@@ -19,12 +19,12 @@ TEST_F(Process, PauseWithoutAnOperator) {
         bool null_input;
         std::string out;
     } cases[] = {
-        {"P1 empty line", "\n", false, kText + "\n after\n"},
-        {"P3 no input", "", true, kText + "\n after\n"},
-        {"P5 blank line", "   \t\n", false, kText + "\n after\n"},
+        {"empty line", "\n", false, kText + "\n after\n"},
+        {"no input", "", true, kText + "\n after\n"},
+        {"blank line", "   \t\n", false, kText + "\n after\n"},
         {"CR LF line", "\r\n", false, kText + "\n after\n"},
         // Not a terminal: the command is not run, the pause reads on.
-        {"P2 command from a file", "touch ran\nx\n\n", false, kText + "\n after\n"},
+        {"command from a file", "touch ran\nx\n\n", false, kText + "\n after\n"},
         {"command then end of input", "touch ran", false, kText + "\n after\n"},
     };
     for (const auto& c : cases) {
@@ -34,7 +34,7 @@ TEST_F(Process, PauseWithoutAnOperator) {
         EXPECT_EQ(r.err, "") << c.id;
         EXPECT_FALSE(rtt::exists("ran")) << c.id;
     }
-    // P4: the fixed prompt; each pause takes its own line.
+    // the fixed prompt; each pause takes its own line.
     auto r = run_probe({"pause-twice", ""}, "\n\n");
     std::string prompt(rt::pause_prompt());
     EXPECT_EQ(r.out, prompt + "\n" + prompt + "\n after\n");
@@ -52,7 +52,7 @@ TEST_F(Process, KeyboardPrompt) {
     auto r = run_probe({"prompt"}, "serbatoi.txt\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, " nome del file con le caratteristiche dei serbatoi\n[serbatoi.txt" + std::string(18, ' ') + "]\n");
-    // P6: end of input at a prompt ends the run after the question.
+    // end of input at a prompt ends the run after the question.
     r = run_probe({"prompt"}, "", true);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, " nome del file con le caratteristiche dei serbatoi\n");
@@ -146,6 +146,33 @@ TEST_F(Process, EndlessKeyboardLine) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, kText + "\n");
     EXPECT_EQ(r.err, too_long + "; unit *, file \"(keyboard)\"\n");
+}
+
+// A warning is one line on stderr and leaves the run, its files and its
+// status alone; a program's own stop keeps what was written and exits with
+// the status the program asks for.
+TEST_F(Process, WarningsAndOwnStops) {
+    auto r = run_probe({"warn", "second cause"}, "", true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, " console before\n");
+    EXPECT_EQ(r.err, "Rainrun3: warning: channel 3, step 1: first cause\nRainrun3: warning: second cause\n");
+    EXPECT_EQ(read_file("report.txt"), " before\r\n after\r\n");
+    struct Case {
+        const char* id;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {"own check", {"stop-message", "short series"}, 1},
+        {"own check, status given", {"stop-message", "short series", "1"}, 1},
+        {"input failure in the program's terms", {"stop-message", "short series", "2"}, 2},
+    };
+    for (const auto& c : cases) {
+        r = run_probe(c.args, "", true);
+        EXPECT_EQ(r.status, c.status) << c.id;
+        EXPECT_EQ(r.out, "") << c.id;
+        EXPECT_EQ(r.err, "Rainrun3: short series\n") << c.id;
+        EXPECT_EQ(read_file("report.txt"), " written before the stop\r\n") << c.id;
+    }
 }
 
 TEST_F(Process, ExitStatuses) {
