@@ -68,15 +68,9 @@ void check_references(const Network& net, std::string_view file) {
         }
 }
 
-std::string shown(float x) {
-    const std::string s = rt::edit::list(x);
-    const std::size_t k = s.find_first_not_of(' ');
-    return k == std::string::npos ? s : std::string(rt::trim_right(s.substr(k)));
-}
-
 std::string metres(float x) {
     std::string s = rt::edit::F(x, 24, 3);
-    if (s.find('*') != std::string::npos) return shown(x);
+    if (s.find('*') != std::string::npos) return rt::edit::bare(x);
     return s.substr(s.find_first_not_of(' '));
 }
 

@@ -37,7 +37,7 @@ void warn_growth(Network& net, int r, int n) {
     if (!(g > kTransferGrowthLimit)) return;
     net.growth_warned = true;
     rt::warn("channel " + std::to_string(r) + ", step " + std::to_string(n) + ": transfer coefficients reach " +
-         shown(g) + " (above " + shown(kTransferGrowthLimit) +
+         rt::edit::bare(g) + " (above " + rt::edit::bare(kTransferGrowthLimit) +
          "): the time step is too short for the channel's reaches, the results keep fewer than three "
          "significant digits");
 }

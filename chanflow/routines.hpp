@@ -106,8 +106,6 @@ int read_labelled_series(rt::Unit& u, float* values, int nsteps);
 void check_count(std::string_view file, std::string_view item, int value, int low, int high);
 void check_references(const Network& net, std::string_view file);
 
-// A number as a message shows it: the free-form value without its blanks.
-std::string shown(float x);
 // A level or length in metres to the millimetre, without blanks.
 std::string metres(float x);
 

@@ -87,9 +87,7 @@ std::vector<std::string> fit_warnings(const VariogramFit& fit, const Experimenta
     // Whole values (the scales of the search) read better without decimals.
     const auto num = [](double x) {
         if (x == std::floor(x) && std::abs(x) < 1.0e7) return std::to_string(static_cast<long>(x));
-        const std::string s = rt::edit::list(float(x));
-        const std::size_t b = s.find_first_not_of(' ');
-        return std::string(rt::trim_right(s.substr(b == std::string::npos ? 0 : b)));
+        return rt::edit::bare(float(x));
     };
     const std::string head = "variogram fit of \"" + std::string(series) + "\": ";
     const std::string used = "; integral scale " + num(kScaleFallback) +

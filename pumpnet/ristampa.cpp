@@ -1,7 +1,6 @@
 // Restart data set: the network as the run used it, with the run's final
 // state as its initial state, in the data-set dialect the input reads.
 #include <array>
-#include <charconv>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,9 +16,8 @@ namespace {
 // computed by the run must come back as they were, or the next run starts
 // from another network and another state than the one this run ended with.
 void append_exact(std::string& record, double v) {
-    char buf[32];
     record += ' ';
-    record.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    record += rt::edit::exact(v);
 }
 
 // The seven values of a section, one record.

@@ -5,14 +5,6 @@
 
 namespace rainrun {
 
-namespace {
-std::string strip(std::string s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-}  // namespace
-
 void fail(std::string_view file, std::string_view what) {
     rt::stop_with_message(std::string(file) + ": " + std::string(what));
 }
@@ -23,7 +15,7 @@ void check_count(std::string_view file, std::string_view item, long value, long 
 }
 
 std::string num(double x) {
-    std::string s = strip(rt::edit::list(x));
+    std::string s = rt::edit::bare(x);
     // Whole and short values read better without the trailing zeros.
     if (s.find_first_of("Ee") == std::string::npos && s.find('.') != std::string::npos) {
         s.erase(s.find_last_not_of('0') + 1);
@@ -31,6 +23,6 @@ std::string num(double x) {
     }
     return s;
 }
-std::string num(long v) { return strip(rt::edit::list(static_cast<long long>(v))); }
+std::string num(long v) { return rt::edit::bare(static_cast<long long>(v)); }
 
 }  // namespace rainrun

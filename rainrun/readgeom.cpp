@@ -1,6 +1,5 @@
 // Run file entries 1-3, geometry file and reservoir file.
 #include <cmath>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,19 +92,11 @@ void check_run_file_paths() {
         return true;
     };
     RunNames names;
-    // Entries 1 to 8 in order; the first that cannot be read ends the scan.
-    const std::function<bool()> entries[] = {
-        [&] { return skip() && rt::read_fmt_status(u, a10, {names.folder}) == IoStatus::ok; },
-        [&] { return skip() && skip(); },  // the rule: one fixed-width record
-        [&] { return file(3, "the geometry file"); },
-        [&] { return file(4, "the soil file"); },
-        integer,
-        integer,
-        [&] { return file(7, "the rain file"); },
-        [&] { return file(8, "the result file"); },
-    };
-    for (const auto& read : entries)
-        if (!read()) break;
+    // Entries 1 to 8 in order (entry 2, the rule, is one fixed-width record);
+    // the first that cannot be read ends the scan.
+    (void)(skip() && rt::read_fmt_status(u, a10, {names.folder}) == IoStatus::ok && skip() && skip() &&
+           file(3, "the geometry file") && file(4, "the soil file") && integer() && integer() &&
+           file(7, "the rain file") && file(8, "the result file"));
     rt::close(kRunFileCheckUnit);
     names.folder_length = static_cast<int>(names.folder.trimmed().size());
     // A blank folder, or an entry that cannot be read, is left to the readers.

@@ -387,5 +387,22 @@ std::string list(float x) { std::string s; detail::put_list_single(s, x); return
 std::string list(double x) { std::string s; detail::put_list_double(s, x); return s; }
 std::string list(Logical b) { return b.value ? " T" : " F"; }
 
+namespace {
+std::string without_blanks(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+}  // namespace
+
+std::string bare(long long v) { return without_blanks(list(v)); }
+std::string bare(float x) { return without_blanks(list(x)); }
+std::string bare(double x) { return without_blanks(list(x)); }
+
+std::string exact(double x) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+}
+
 }  // namespace edit
 }  // namespace rt

@@ -160,6 +160,16 @@ TEST(Edit, FreeFormDouble) {
     });
 }
 
+TEST(Edit, NumbersForMessages) {
+    using rt::edit::bare;
+    check({
+        {"single", bare(0.5f), "0.5000000"},
+        {"double", bare(-2.25), "-2.25000000000000"},
+        {"large single", bare(3.2e15f), "3.2000000E+15"},
+        {"integer", bare(-17LL), "-17"},
+    });
+}
+
 TEST(Edit, TextHelpers) {
     EXPECT_EQ(rt::fit("abc", 5), "abc  ");
     EXPECT_EQ(rt::fit("abcdef", 3), "abc");

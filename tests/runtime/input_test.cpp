@@ -177,6 +177,17 @@ TEST_F(Input, NumberSyntax) {
     EXPECT_TRUE(q);
 }
 
+TEST_F(Input, ExactValuesReadBackToTheSameDouble) {
+    const std::vector<double> values = {1000, 100.45, -10.25, 0.0025, 0.455, 1.0 / 3.0, -0.0, 1e-300, 6.02e23};
+    std::string record;
+    for (const double v : values) record += " " + rt::edit::exact(v);
+    std::vector<double> back(values.size());
+    rt::read(file(record + "\r\n"), std::span<double>(back));
+    for (std::size_t k = 0; k < values.size(); ++k)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back[k]), std::bit_cast<std::uint64_t>(values[k])) << values[k];
+    EXPECT_EQ(rt::edit::exact(0.0025), "0.0025");
+}
+
 TEST_F(Input, RecordForms) {
     int i = 0;
     rt::read(file("12"), i);  // R10

@@ -351,6 +351,12 @@ std::string list(long long v);
 std::string list(float x);      // free-form single, 15 characters
 std::string list(double x);     // free-form double, 24 characters
 std::string list(Logical b);    // 2 characters
+// The free-form text without its blanks, as a message shows a number.
+std::string bare(long long v);
+std::string bare(float x);
+std::string bare(double x);
+// The shortest text that reads back to the same double (no field, no blanks).
+std::string exact(double x);
 }  // namespace edit
 
 }  // namespace rt
