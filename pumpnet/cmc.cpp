@@ -89,9 +89,12 @@ void write_system(const Tables& t, int unit) {
     }
 }
 
-void CMC(Tables& t, int first_entry, int last_entry) {
+void CMC(Tables& t, int first_entry, int last_entry, bool continued) {
     const int n = t.n;
-    if (t.pump_flag == 1 && n > 1) IDROV(t);
+    // At step 1 of a first run the data set's station boundaries stand. A
+    // continued run's step 1 is the step after the previous run's last, so
+    // its stations act as they would in one long run.
+    if (t.pump_flag == 1 && (n > 1 || continued)) IDROV(t);
 
     const int first = t.range[first_entry];
     const int nr = t.range[last_entry];

@@ -31,15 +31,18 @@ int main() {
             STAMPA(c, t);
             rt::stop_with_message(c.dataset + ": " + failure);
         };
+        WaterAccount account = open_account(t);
         for (t.n = 1; t.n <= t.nsteps; ++t.n) {
-            CMC(t, 1, 2);
+            CMC(t, 1, 2, c.isim > 1);
             const std::string dry = dry_discharge_failure(t, t.n);
             if (!dry.empty()) end_run(dry);
             LUDCMP(t);
             CARVAR(t, 1, 2);
             const std::string failure = step_failure(t, t.n);
             if (!failure.empty()) end_run(failure);
+            account_step(account, t);
         }
+        close_account(account, t);
         STAMPA(c, t);
         RISTAMPA(c, t);
         rt::close(kListingUnit);
@@ -47,6 +50,8 @@ int main() {
         // squared-Froude file open on unit 1.
         rt::close(7);
         rt::close(1);
+        const std::string water = account_warning(account, c.isim);
+        if (!water.empty()) rt::warn(water);
     }
     if (c.compare) SF(c, t);
     rt::stop(0);

@@ -1,6 +1,7 @@
 // File names of the program, and the checks on the scenario name that forms
-// them. Every name holds the scenario name in full: a name cut to a fixed
-// width loses its extension or becomes another file's name.
+// them and on the folders they lie in. Every name holds the scenario name in
+// full: a name cut to a fixed width loses its extension or becomes another
+// file's name.
 #include <string>
 
 #include "run.hpp"
@@ -10,6 +11,12 @@ namespace pumpnet {
 namespace {
 
 std::string in_results(std::string_view s, const std::string& file) { return results_folder(s) + "\\" + file; }
+
+constexpr const char* kRestartFolder = "DATI";
+
+// A longer name is refused, not cut: a cut name has the run write under a
+// name the operator never typed.
+constexpr std::size_t kMaxScenarioLength = 25;
 
 }  // namespace
 
@@ -42,7 +49,7 @@ std::string reach_name(const Config& c, int reach, std::string_view extension) {
 }
 
 std::string section_series_name(std::string_view s) { return in_results(s, "Sezioni.SEZ"); }
-std::string restart_name(std::string_view s) { return "DATI\\" + std::string(s) + ".DAT"; }
+std::string restart_name(std::string_view s) { return std::string(kRestartFolder) + "\\" + std::string(s) + ".DAT"; }
 std::string comparison_name(std::string_view s) { return in_results(s, std::string(s) + ".cfg"); }
 std::string measured_name(std::string_view s, int run) { return in_results(s, "marea" + rt::digits(run, 2) + ".out"); }
 
@@ -52,6 +59,20 @@ void check_scenario(const Config& c) {
     for (std::string_view bad : {"/", "\\", ":", ".."})
         if (c.s.find(bad) != std::string::npos)
             rt::stop_with_message(where + " contains \"" + std::string(bad) + "\": it names folders");
+    if (c.s.size() > kMaxScenarioLength)
+        rt::stop_with_message(where + " has " + std::to_string(c.s.size()) + " characters; the limit is " +
+                              std::to_string(kMaxScenarioLength));
+}
+
+void check_output_folders(std::string_view s) {
+    struct Folder {
+        std::string name;
+        std::string what;
+    };
+    for (const Folder& f : {Folder{"RIS", "the system dumps"}, Folder{results_folder(s), "the results"},
+                            Folder{kRestartFolder, "the restart data set " + restart_name(s)}})
+        if (!rt::folder_exists(f.name))
+            rt::stop_with_message("no folder \"" + f.name + "\": the run writes " + f.what + " there");
 }
 
 }  // namespace pumpnet

@@ -23,12 +23,21 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 // lose its storage and friction. A section that is replaced by several new
 // ones is renumbered to the last of them, the one that carries its values,
 // in the last-section, print-section and sump-section tables alike.
+// Two values are not spread along a reach: a side-weir crest (or culvert
+// height) belongs to the whole reach that the section ends, so every new
+// section of the reach takes it and the weir keeps its crest and its length;
+// a point inflow enters once, on the new section that carries the old
+// section's values. The initial levels and discharges are interpolated like
+// the other values, so that a sloping channel starts with the water its data
+// set gives it.
 void refine_sections(Tables& t, std::string_view file) {
     const int nt = t.nt;
     std::vector<bool> first_of_channel(at(nt) + 1, false);
     for (int r = 1; r <= t.nr; ++r) first_of_channel[at(t.last[at(r - 1)] + 1)] = true;
 
     std::vector<std::array<double, 8>> fresh(at(kMaxSections) + 1, std::array<double, 8>{});
+    std::vector<double> level(at(kMaxSections) + 1, 0.0);
+    std::vector<double> discharge(at(kMaxSections) + 1, 0.0);
     std::vector<int> renumbered(at(nt) + 1, 0);
     int next = 1;  // next new section
     for (int i = 1; i <= nt; ++i) {
@@ -42,13 +51,23 @@ void refine_sections(Tables& t, std::string_view file) {
         const int count = std::max(np, 1);
         if (np == 0) {
             fresh[at(next)] = b;
+            level[at(next)] = t.H(1, i);
+            discharge[at(next)] = t.Q(1, i);
         } else {
+            // V_j = V_j-1 + (B - V_j-1)/(np - j + 1): the last one is B exactly.
+            auto toward = [np](double before, double end, int j) {
+                return before + (end - before) / static_cast<double>(np - j + 1);
+            };
             for (int j = 1; j <= np; ++j) {
-                const auto& before = fresh[at(next + j - 2)];
-                auto& s = fresh[at(next + j - 1)];
-                for (int k = kWidth; k <= kCrest; ++k)
-                    s[at(k)] = before[at(k)] + (b[at(k)] - before[at(k)]) / static_cast<double>(np - j + 1);
+                const std::size_t k = at(next + j - 1);
+                const auto& before = fresh[k - 1];
+                auto& s = fresh[k];
+                for (int v = kWidth; v <= kLateral; ++v) s[at(v)] = toward(before[at(v)], b[at(v)], j);
+                s[kPointInflow] = j == np ? b[kPointInflow] : 0.0;
+                s[kCrest] = b[kCrest];
                 s[kLength] = t.dx;
+                level[k] = toward(level[k - 1], t.H(1, i), j);
+                discharge[k] = toward(discharge[k - 1], t.Q(1, i), j);
             }
         }
         renumbered[at(i)] = next + count - 1;
@@ -61,10 +80,9 @@ void refine_sections(Tables& t, std::string_view file) {
     if (t.pump_flag != 0)
         for (int k = 1; k <= t.ns; ++k) t.station[at(k)].sump = renumbered[at(t.station[at(k)].sump)];
     t.nt = new_nt;
-    // Every section starts from the state of section 1.
-    for (int i = 2; i <= new_nt; ++i) {
-        t.H(1, i) = t.H(1, i - 1);
-        t.Q(1, i) = t.Q(1, i - 1);
+    for (int i = 1; i <= new_nt; ++i) {
+        t.H(1, i) = level[at(i)];
+        t.Q(1, i) = discharge[at(i)];
     }
 }
 

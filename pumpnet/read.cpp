@@ -95,6 +95,34 @@ void read_channels(const Config& c, Tables& t, rt::Unit& ds) {
     rt::write_fmt(rt::unit(kListingUnit), count, {t.nt});
 }
 
+// Item 5. A section no network has is refused here: a stray end record
+// among the sections would otherwise shift every later value of the data set.
+void read_sections(const Config& c, Tables& t, rt::Unit& ds) {
+    int channel = 1;
+    for (int i = 1; i <= t.nt; ++i) {
+        auto& v = t.sec[static_cast<std::size_t>(i)];
+        const long first = ds.records_read() + 1;
+        rt::read(ds, std::span<double>(v).subspan(1, 7));
+        const long last = ds.records_read();
+        while (i > t.last[static_cast<std::size_t>(channel)]) ++channel;
+        const std::string records = last > first ? "records " + str(first) + "-" + str(last) : "record " + str(last);
+        const std::string at = records + ", section " + str(i) + ": ";
+        auto refuse_value = [&](const std::string& what, double value, const std::string& why) {
+            refuse(c.dataset, at + what + " " + message_number(value) + " " + why);
+        };
+        if (!(v[kLength] >= 0.0)) refuse_value("the reach length", v[kLength], "is not a length of 0 or more");
+        if (!(v[kWidth] >= 0.0)) refuse_value("the bottom width", v[kWidth], "is not a width of 0 or more");
+        // In a culvert channel the third value is the culvert's bed slope,
+        // and a culvert may slope either way.
+        const bool culvert = t.ctype[static_cast<std::size_t>(channel)] == 4;
+        if (!culvert && !(v[kSlope] >= 0.0))
+            refuse_value("the side slope", v[kSlope], "is not a slope of 0 or more");
+        if (v[kWidth] == 0.0 && v[kSlope] == 0.0)
+            refuse(c.dataset, at + "the bottom width and the " + (culvert ? "bed" : "side") +
+                                  " slope are both 0: the section holds no water");
+    }
+}
+
 // Item 6.
 void read_nodes(const Config& c, Tables& t, rt::Unit& ds) {
     for (int k = 1; k <= t.nj; ++k) {
@@ -233,6 +261,7 @@ void check_square(const Config& c, const Tables& t) {
 void READ(Config& c, Tables& t) {
     rt::make_folder("RIS");
     rt::make_folder(results_folder(c.s));
+    check_output_folders(c.s);
 
     // Wide enough for the restart data set of any scenario name, which a
     // sequence of runs names here to continue from it.
@@ -249,8 +278,7 @@ void READ(Config& c, Tables& t) {
     t.range[1] = 1;
     t.range[2] = t.nr;
     read_channels(c, t, ds);
-    for (int i = 1; i <= t.nt; ++i)
-        rt::read(ds, std::span<double>(t.sec[static_cast<std::size_t>(i)]).subspan(1, 7));
+    read_sections(c, t, ds);
     read_nodes(c, t, ds);
     read_boundaries(c, t, ds);
     read_print_and_initial_state(c, t, ds);

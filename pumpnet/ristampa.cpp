@@ -12,9 +12,10 @@ namespace pumpnet {
 namespace {
 
 // Values are written in the shortest form that reads back to the same
-// double: a reach of 1000 m, a bed at 100 m, a slope of 0.0025 or a level
-// computed by the run must come back as they were, or the next run starts
-// from another network and another state than the one this run ended with.
+// double: a reach of 1000 m, a bed at 100 m, a slope of 0.0025, a print
+// interval of three hours or a level computed by the run must come back as
+// they were, or the next run starts from another network and another state
+// than the one this run ended with.
 void append_exact(std::string& record, double v) {
     record += ' ';
     record += rt::edit::exact(v);
@@ -44,15 +45,49 @@ void write_state(rt::Unit& out, const std::vector<double>& values) {
     out.write_record(record);
 }
 
-void write_data_set(rt::Unit& out, const Tables& t) {
-    static const rt::Format control("(10(I4,1X))");
-    static const rt::Format options("(L2,1X,L2,1X,1X,3(F8.3,1X))");
-    static const rt::Format spacing("(F8.3,1X)");
-    // The file always carries the final state, so it always says so (1): a
-    // restart that skipped its own levels would not continue the run.
-    rt::write_fmt(out, control, {t.nr, t.nj, t.nbc, t.ntronco, t.nsteps, t.sixth, t.nstampa, 1, t.pump_flag, t.ns});
-    rt::write_fmt(out, options, {rt::Logical{false}, rt::Logical{false}, t.dt, t.dtprint, t.amp});
-    rt::write_fmt(out, spacing, {t.dx});
+// The control record, whose counts keep their fields of four characters.
+// It is the one record of fixed fields: a count that does not fit would be
+// written as asterisks, which no run reads back, so the restart is refused
+// before anything of it is written. (The file always carries the final
+// state, so it always says so, 1: a restart that skipped its own levels
+// would not continue the run.)
+std::string control_record(const Tables& t, const std::string& name) {
+    struct Count {
+        const char* what;
+        int value;
+    };
+    const Count counts[] = {{"number of channels NR", t.nr},
+                            {"number of nodes NJ", t.nj},
+                            {"number of boundary conditions NBC", t.nbc},
+                            {"number of main-trunk channels NTRONCO", t.ntronco},
+                            {"number of time steps NSTEPS", t.nsteps},
+                            {"sixth integer of the control record", t.sixth},
+                            {"number of print sections NSTAMPA", t.nstampa},
+                            {"initial-state switch IDATIN", 1},
+                            {"pumping-station flag", t.pump_flag},
+                            {"number of pumping stations NS", t.ns}};
+    std::string record;
+    for (const Count& c : counts) {
+        const std::string field = rt::edit::I(c.value, 4);
+        if (field.find('*') != std::string::npos)
+            rt::stop_with_message(name + ": restart not written: the " + c.what + ", " + std::to_string(c.value) +
+                                  ", does not fit its field of 4 characters and would not read back; the file is "
+                                  "left as it was");
+        record += field;
+        record += ' ';
+    }
+    return record;
+}
+
+void write_data_set(rt::Unit& out, const Tables& t, const std::string& control) {
+    out.write_record(control);
+    // The options are always off: the network is written as the run used it.
+    std::string record = rt::edit::L(false, 2) + ' ' + rt::edit::L(false, 2) + ' ';
+    for (const double v : {t.dt, t.dtprint, t.amp}) append_exact(record, v);
+    out.write_record(record);
+    record.clear();
+    append_exact(record, t.dx);
+    out.write_record(record);
     const auto nr = static_cast<std::size_t>(t.nr);
     rt::write_list(out, {std::span<const int>(t.last).subspan(1, nr)});
     rt::write_list(out, {std::span<const int>(t.ctype).subspan(1, nr)});
@@ -101,8 +136,9 @@ void RISTAMPA(const Config& c, const Tables& t) {
     // The file is usually the next run's data set: it is written beside and
     // moved into place only when complete, so a write that fails part-way
     // (a full disk) leaves the earlier data set whole.
+    const std::string control = control_record(t, name);
     const std::string scratch = name + ".new";
-    write_data_set(rt::open_replace(kRestartUnit, scratch), t);
+    write_data_set(rt::open_replace(kRestartUnit, scratch), t, control);
     rt::close(kRestartUnit);
     rt::rename_file(scratch, name);
 }

@@ -84,8 +84,10 @@ double CULVERTS(Tables& t, int i1, int i2, int j);
 // splitting): the message that must stop the run, or an empty text.
 std::string check_network_for_steps(const Tables& t);
 
-// System of step t.n for the channels of range entries first..last.
-void CMC(Tables& t, int first_entry, int last_entry);
+// System of step t.n for the channels of range entries first..last. The
+// pumping stations act from step 2, or from step 1 when the run continues
+// the one before it (`continued`: the second run of a sequence and later).
+void CMC(Tables& t, int first_entry, int last_entry, bool continued = false);
 // Writes the system as it stands to the unit's file (the matrix dump).
 void write_system(const Tables& t, int unit);
 
@@ -109,5 +111,39 @@ std::string dry_discharge_failure(const Tables& t, int n);
 std::string step_failure(const Tables& t, int n);
 // A value in those messages: six significant digits.
 std::string message_number(double x);
+
+// ---------------------------------------------------------------- water account
+
+// Volumes of one run (m3): what entered and left the network through its open
+// channel ends, as lateral inflow and over side weirs, and what its channels
+// held at the start and at the end, with each section's wet-dry area.
+struct WaterAccount {
+    std::vector<int> ends;      // open ends: +first section, -last section of a channel
+    double stored_start = 0.0;
+    double stored_end = 0.0;
+    double ends_in = 0.0;
+    double ends_out = 0.0;
+    double lateral_in = 0.0;
+    double lateral_out = 0.0;   // negative lateral inflow
+    double weir_out = 0.0;
+    int jump_step = 0;          // first step in which a level moved by more than 1 m (0: none)
+    int jump_section = 0;
+    double jump = 0.0;          // m
+    double inflow() const;
+    double outflow() const;
+    double imbalance() const;   // water the scheme created (negative: lost)
+};
+// Water held by the channels at a time level.
+double stored_volume(const Tables& t, int level);
+// The account of a run, from time level 1.
+WaterAccount open_account(const Tables& t);
+// After the state update of step t.n.
+void account_step(WaterAccount& a, const Tables& t);
+// After the last step, whose time level t.n holds the final state.
+void close_account(WaterAccount& a, const Tables& t);
+// In, out, storage change and imbalance, as one text.
+std::string account_figures(const WaterAccount& a);
+// The warning for run `run` when the imbalance exceeds 5 % of the inflow, or an empty text.
+std::string account_warning(const WaterAccount& a, int run);
 
 }  // namespace pumpnet

@@ -17,7 +17,7 @@ inline constexpr const char* kDataSetNameFile = "TEMP/NOMEDAT.TXT";
 
 // Driver state, kept for the whole program.
 struct Config {
-    rt::Text<kNameLength> scenario;  // as read, 30 characters
+    rt::Text<kPathLength> scenario;  // as read, wide enough to show a name over the limit whole
     std::string s;                   // without trailing blanks
     int nsim = 0;                    // number of full series
     bool multi = false;              // multi-run mode
@@ -50,8 +50,10 @@ std::string restart_name(std::string_view s);
 std::string comparison_name(std::string_view s);
 std::string measured_name(std::string_view s, int run);
 
-// Refuses a scenario name that is blank or leads out of its folders.
+// Refuses a scenario name that is blank, too long or leads out of its folders.
 void check_scenario(const Config& c);
+// Stops unless every folder the run writes into exists.
+void check_output_folders(std::string_view s);
 
 // ------------------------------------------------------------- the driver
 // Items 1 to 4 of the run configuration, checked.

@@ -27,14 +27,20 @@ void SF(const Config& c, const Tables& t) {
     std::vector<double> q(static_cast<std::size_t>(e));
     for (int run = 1; run <= c.nrun; ++run) {
         rt::Unit& sim = rt::open(kSimulatedUnit, reach_name(c.s, 1, c.multi ? run : 0, ".PRT"));
-        rt::Unit& mea = rt::open(kMeasuredUnit, measured_name(c.s, run));
+        const std::string measured = measured_name(c.s, run);
+        rt::Unit& mea = rt::open(kMeasuredUnit, measured);
+        bool looked = false;  // a measured record was asked for
+        bool found = false;   // and one held a measured value
         double v = 0.0;
         while (v != -9999.0) {
             if (rt::read_list_status(sim, {std::span<double>(q)}) == rt::IoStatus::end_of_file) break;
             double f2 = 0.0;
             double qm = 0.0;
             double f4 = 0.0;
-            if (rt::read_list_status(mea, {v, f2, qm, f4}) == rt::IoStatus::end_of_file) break;
+            looked = true;
+            const rt::IoStatus status = rt::read_list_status(mea, {v, f2, qm, f4});
+            if (status == rt::IoStatus::end_of_file) break;
+            if (status == rt::IoStatus::ok && v != -9999.0) found = true;
             ++count;
             if (d == 0) {
                 rt::write_fmt(out, row, {count, qm, q.back()});
@@ -45,6 +51,12 @@ void SF(const Config& c, const Tables& t) {
         }
         rt::close(kSimulatedUnit);
         rt::close(kMeasuredUnit);
+        // The rows stay as they are (none, or 0.000 where a record could not
+        // be read), but a comparison without measurements must not pass
+        // unnoticed.
+        if (looked && !found)
+            rt::warn(measured + " held no measured values; the comparison " + comparison_name(c.s) +
+                     " has no measured discharge for run " + std::to_string(run));
     }
 }
 

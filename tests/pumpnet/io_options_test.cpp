@@ -44,6 +44,8 @@ void node(Tables& t, int k, std::array<int, 6> v) {
 
 TEST(IoRefinement, ReachOf250WithDx100GivesTwoSectionsAndDropsTheRest) {
     Tables& t = network({2}, 250.0, 1);
+    t.sec[2][kPointInflow] = 4.0;
+    t.sec[2][kCrest] = 21.6;  // side weir of the reach that section 2 ends
     t.dx = 100.0;
     t.nstampa = 2;
     t.print[1] = 2;
@@ -60,9 +62,16 @@ TEST(IoRefinement, ReachOf250WithDx100GivesTwoSectionsAndDropsTheRest) {
     EXPECT_DOUBLE_EQ(t.sec[2][kBed], 15.0);
     EXPECT_DOUBLE_EQ(t.sec[3][kWidth], 2.0);  // section 2 itself
     EXPECT_DOUBLE_EQ(t.sec[3][kBed], 20.0);
-    for (int i = 1; i <= 3; ++i) {  // every section starts from section 1's state
-        EXPECT_DOUBLE_EQ(t.H(1, i), 101.0);
-        EXPECT_DOUBLE_EQ(t.Q(1, i), 11.0);
+    // The weir keeps its crest along the whole reach, the point inflow
+    // enters once, and the initial state is interpolated like the bed.
+    for (int i = 2; i <= 3; ++i) EXPECT_DOUBLE_EQ(t.sec[i][kCrest], 21.6) << "section " << i;
+    EXPECT_DOUBLE_EQ(t.sec[2][kPointInflow], 0.0);
+    EXPECT_DOUBLE_EQ(t.sec[3][kPointInflow], 4.0);
+    const double level[] = {101.0, 101.5, 102.0};
+    const double discharge[] = {11.0, 11.5, 12.0};
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_DOUBLE_EQ(t.H(1, i), level[i - 1]) << "section " << i;
+        EXPECT_DOUBLE_EQ(t.Q(1, i), discharge[i - 1]) << "section " << i;
     }
 }
 
@@ -101,8 +110,11 @@ TEST(IoRefinement, FirstSectionOfEveryChannelIsOneSectionWithItsOwnValues) {
         EXPECT_EQ(t.last[1], 3);
         EXPECT_EQ(t.last[2], 6);
         EXPECT_EQ(t.last[3], 9);
-        for (const auto& [fresh, section] : {std::pair{1, 1}, std::pair{4, 3}, std::pair{7, 5}})
+        for (const auto& [fresh, section] : {std::pair{1, 1}, std::pair{4, 3}, std::pair{7, 5}}) {
             EXPECT_EQ(t.sec[fresh], old_sec[section]) << "channel's first section " << section;
+            EXPECT_DOUBLE_EQ(t.H(1, fresh), 100.0 + section) << "channel's first section " << section;
+        }
+        EXPECT_DOUBLE_EQ(t.H(1, 5), 103.5);  // halfway from channel 2's own first level
         EXPECT_DOUBLE_EQ(t.sec[5][kBed], 35.0);  // halfway from channel 2's own first section
         for (int c = 1; c <= 3; ++c) {
             const int first = t.last[c - 1] + 1;

@@ -140,18 +140,12 @@ TEST(IoProgram, FileNamesHoldTheWholeScenarioName) {
     }
 }
 
-TEST(IoProgram, SingleRunCreatesAMissingRestartFileEmptyAndNeedsItsFolder) {
+TEST(IoProgram, SingleRunCreatesAMissingRestartFileEmpty) {
     Folder f;
     std::filesystem::remove(f.path() / "DATI/DEMO.DAT");
     ASSERT_EQ(f.run().status, 0);
     EXPECT_TRUE(f.exists("DATI/DEMO.DAT"));
     EXPECT_EQ(f.read("DATI/DEMO.DAT"), "");
-
-    Folder g;
-    std::filesystem::remove_all(g.path() / "DATI");
-    const Result r = g.run();
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("DATI"), std::string::npos) << r.err;
 }
 
 TEST(IoProgram, MultiRunCutsTheSeriesIntoPiecesAndChainsTheRuns) {
@@ -196,8 +190,8 @@ TEST(IoProgram, MultiRunCutsTheSeriesIntoPiecesAndChainsTheRuns) {
     const auto dat = records(f.read("DATI/DEMO.DAT"));
     ASSERT_GT(dat.size(), 30u);
     EXPECT_EQ(dat[0], "   4    2    4    3   15    0    3    1    1    1 ");
-    EXPECT_EQ(dat[1], " F  F    60.000  600.000    0.050 ");
-    EXPECT_EQ(dat[2], "  10.000 ");
+    EXPECT_EQ(dat[1], " F  F  60 600 0.05");
+    EXPECT_EQ(dat[2], " 10");
     EXPECT_EQ(dat[5], " 0 5 1.5 0.45 0 0 0");
 }
 
@@ -275,7 +269,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"FileFedBoundaryWithoutSeries", "multi", "4 1 1 0 0\r\n0.25", "4 1 1 1 0\r\n0.25", 1,
                  "boundary condition 3: fed by a file, but the configuration has 1 full series"},
         BadInput{"PieceOfTheOtherLayout", "multi", "1 1 1 1 0", "1 1 1 1 1", 1,
-                 "its layout 1 is not that of full series 01"}),
+                 "its layout 1 is not that of full series 01"},
+        // Section values no network has. Records 5 to 19 of the data set
+        // hold sections 1 to 15; channel 2 (sections 7 and 8) is the culvert.
+        BadInput{"NegativeReachLength", "reti/demo.dat", "50 5 1.5 0.35", "-50 5 1.5 0.35", 1,
+                 "reti/demo.dat: record 7, section 3: the reach length -50 is not a length of 0 or more"},
+        BadInput{"NegativeBottomWidth", "reti/demo.dat", "50 5 1.5 0.35", "50 -5 1.5 0.35", 1,
+                 "reti/demo.dat: record 7, section 3: the bottom width -5 is not a width of 0 or more"},
+        BadInput{"WidthNotANumber", "reti/demo.dat", "50 5 1.5 0.35", "50 NaN 1.5 0.35", 1,
+                 "reti/demo.dat: record 7, section 3: the bottom width nan is not a width of 0 or more"},
+        BadInput{"NegativeSideSlope", "reti/demo.dat", "50 3 1 0.1", "50 3 -1 0.1", 1,
+                 "reti/demo.dat: record 16, section 12: the side slope -1 is not a slope of 0 or more"},
+        BadInput{"NoWidthNorSlope", "reti/demo.dat", "50 5 1.5 0.35", "50 0 0 0.35", 1,
+                 "record 7, section 3: the bottom width and the side slope are both 0: the section holds no water"},
+        BadInput{"CulvertOfNoWidthNorSlope", "reti/demo.dat", "20 2 0.0025 0.1 ", "20 0 0 0.1 ", 1,
+                 "record 11, section 7: the bottom width and the bed slope are both 0: the section holds no water"},
+        BadInput{"CulvertOfNegativeWidth", "reti/demo.dat", "20 2 0.0025 0.05", "20 -2 0.0025 0.05", 1,
+                 "record 12, section 8: the bottom width -2 is not a width of 0 or more"},
+        // The end record of a series pasted among the sections: section 2
+        // would take its four values and every later value would shift.
+        BadInput{"StrayEndRecord", "reti/demo.dat", "0.0 5 1.5 0.45 0.0 0.0 0.0\r\n",
+                 "0.0 5 1.5 0.45 0.0 0.0 0.0\r\n-9999 -9999 -9999 -9999\r\n", 1,
+                 "reti/demo.dat: records 6-7, section 2: the reach length -9999 is not a length of 0 or more"}),
     [](const ::testing::TestParamInfo<BadInput>& i) { return std::string(i.param.name); });
 
 TEST(IoProgram, LabelledSeriesIsReadToItsEndRecordAndADateLabelStops) {

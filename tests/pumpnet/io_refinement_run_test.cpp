@@ -153,3 +153,35 @@ TEST(IoRefinedRun, AgreesWithTheUnrefinedRunAtTheDataSetsSections) {
         }
     }
 }
+
+// The shipped example refined with DX 10: its side weir (crest 1.60 m on one
+// 50 m reach) must stay one weir of that crest and length, not become a
+// weir sloping down to the bed that drains the trunk. Every row of the
+// section series then agrees with the unrefined run.
+TEST(IoRefinedRun, TheExampleRefinedKeepsItsWeirAndAgreesWithTheUnrefinedRun) {
+    auto rows = [](bool refine) {
+        Folder f;
+        std::string data = f.read("reti/demo.dat");
+        const std::string plain = "F F 60.0 600.0";
+        EXPECT_NE(data.find(plain), std::string::npos);
+        if (refine) data.replace(data.find(plain), 3, "T F");
+        f.write("reti/demo.dat", data);
+        const Result r = f.run();
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::vector<double>> out;
+        for (const std::string& rec : records(f.read("RIS/DEMO/Sezioni.SEZ"))) {
+            const std::vector<double> v = numbers(rec);
+            if (v.size() == 7) out.push_back(v);  // time, then discharge and level of sections 1, 10, 14
+        }
+        return out;
+    };
+    const auto plain = rows(false);
+    const auto fine = rows(true);
+    ASSERT_EQ(plain.size(), 18u);  // 180 steps, a row every 10
+    ASSERT_EQ(fine.size(), plain.size());
+    for (std::size_t r = 0; r < plain.size(); ++r)
+        for (std::size_t j = 1; j < 7; j += 2) {
+            EXPECT_NEAR(fine[r][j], plain[r][j], 0.005) << "discharge, row " << r + 1 << ", column " << j;
+            EXPECT_NEAR(fine[r][j + 1], plain[r][j + 1], 0.003) << "level, row " << r + 1 << ", column " << j + 1;
+        }
+}

@@ -33,9 +33,9 @@ std::vector<double> numbers(const std::string& text) {
 
 // The example's network raised by 100 m, with trunk reaches of 1000 m and
 // its culvert of bed slope 0.0025: values that do not fit six characters
-// with two decimals. The drain passes its inflow on without a pumping
-// station (a station is evaluated from the second step of a run on), so that
-// nothing but the network and the state carries a run into the next.
+// with two decimals. The drain passes its inflow on, or, with `station`, the
+// example's pumping station empties it, whose pumps cycle across the end of
+// a run.
 const std::vector<std::string> kSections = {
     "0 5 1.5 100.45 0 0 0",  // trunk, with a side weir of crest 101.6 m at section 4
     "1000 5 1.5 100.4 0 0 0",
@@ -54,15 +54,18 @@ const std::vector<std::string> kSections = {
     "50 3 1 100 0 0 0",
 };
 
-std::string high_network() {
-    std::vector<std::string> r = {"4 2 4 3 0 0 3 1 0 0", "F F 60.0 600.0 0.05 10.0", "6 8 10 15", "3 4 1 0"};
+std::string high_network(bool station = false) {
+    std::vector<std::string> r = {station ? "4 2 4 3 0 0 3 1 1 1" : "4 2 4 3 0 0 3 1 0 0", "F F 60.0 600.0 0.05 10.0",
+                                  "6 8 10 15", "3 4 1 0"};
     r.insert(r.end(), kSections.begin(), kSections.end());
     for (const char* rest : {"1 2 0 0 1 0", "2 3 0 0 1 0", "1 1 1 1 0", "2 1 0 2 0", "4 1 1 0 0", "0.25",
-                             "4 1 0 0 0", "0.25", "1 10 14",
+                             "4 1 0 0 0", station ? "0.0" : "0.25", "1 10 14",
                              "101.40 101.38 101.36 101.34 101.32 101.30 101.25 101.15 101.10 101.10 "
                              "100.7 100.7 100.7 100.7 100.7",
                              "0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.25 0.25 0.25 0.25 0.25"})
         r.emplace_back(rest);
+    if (station)  // two pumps at the drain's last section, both off below 100.5 m
+        for (const char* rest : {"2 15 4 100.5 0.0", "100.7 0.3", "100.9 0.6"}) r.emplace_back(rest);
     return crlf(r);
 }
 
@@ -166,38 +169,42 @@ private:
 
 TEST(IoRestart, ASequenceOfTwoRunsGivesTheSectionSeriesOfOneLongRun) {
     const std::vector<std::string> q = flood(9600);
+    // With a station, the pumps run at the end of the first run and the
+    // second run's first step must act on them as the long run does.
+    for (const bool station : {true, false}) {
+        SCOPED_TRACE(station ? "pumping station" : "no station");
+        Folder one;
+        one.write("temp/Configurazione.CFG", crlf({"'DEMO'", "1", "F F", "60.0", "9600"}));
+        one.write("temp/NOMEDAT.TXT", crlf({"'reti/high.dat'"}));
+        one.write("reti/high.dat", high_network(station));
+        one.write("contorno/DEMO/01.out", run_series(q));
+        const Result r1 = one.run();
+        ASSERT_EQ(r1.status, 0) << r1.err;
 
-    Folder one;
-    one.write("temp/Configurazione.CFG", crlf({"'DEMO'", "1", "F F", "60.0", "9600"}));
-    one.write("temp/NOMEDAT.TXT", crlf({"'reti/high.dat'"}));
-    one.write("reti/high.dat", high_network());
-    one.write("contorno/DEMO/01.out", run_series(q));
-    const Result r1 = one.run();
-    ASSERT_EQ(r1.status, 0) << r1.err;
+        Folder two;
+        make_sequence(two, q, 9600, high_network(station));  // runs of 9000 and 600 steps
+        const Result r2 = two.run();
+        ASSERT_EQ(r2.status, 0) << r2.err;
+        ASSERT_EQ(records(two.read("RIS/DEMO/DEMO_can102.LIV")).size(), 600u);
 
-    Folder two;
-    make_sequence(two, q, 9600, high_network());  // runs of 9000 and 600 steps
-    const Result r2 = two.run();
-    ASSERT_EQ(r2.status, 0) << r2.err;
-    ASSERT_EQ(records(two.read("RIS/DEMO/DEMO_can102.LIV")).size(), 600u);
+        const auto long_run = rows(one.read("RIS/DEMO/Sezioni.SEZ"));
+        ASSERT_EQ(long_run.size(), 3u + 960u);
+        EXPECT_EQ(rows(two.read("RIS/DEMO/Sezioni.SEZ")), long_run);
 
-    const auto long_run = rows(one.read("RIS/DEMO/Sezioni.SEZ"));
-    ASSERT_EQ(long_run.size(), 3u + 960u);
-    EXPECT_EQ(rows(two.read("RIS/DEMO/Sezioni.SEZ")), long_run);
-
-    // The last restart holds the data set's own section values, every digit
-    // of them, and not the outflow of the side weir that spills at its end.
-    const auto restart = records(two.read("DATI/DEMO.DAT"));
-    ASSERT_GT(restart.size(), 5u + kSections.size());
-    for (std::size_t i = 0; i < kSections.size(); ++i)
-        EXPECT_EQ(numbers(restart[5 + i]), numbers(kSections[i])) << "section " << i + 1;
-    std::size_t print = 5 + kSections.size();
-    while (print < restart.size() && numbers(restart[print]) != std::vector<double>{1, 10, 14}) ++print;
-    std::vector<double> levels;
-    for (std::size_t r = print + 1; r < restart.size() && levels.size() < kSections.size(); ++r)
-        for (const double h : numbers(restart[r])) levels.push_back(h);
-    ASSERT_EQ(levels.size(), kSections.size());
-    EXPECT_GT(std::min(levels[2], levels[3]), 101.6);  // the weir of section 4 spills at the end
+        // The last restart holds the data set's own section values, every digit
+        // of them, and not the outflow of the side weir that spills at its end.
+        const auto restart = records(two.read("DATI/DEMO.DAT"));
+        ASSERT_GT(restart.size(), 5u + kSections.size());
+        for (std::size_t i = 0; i < kSections.size(); ++i)
+            EXPECT_EQ(numbers(restart[5 + i]), numbers(kSections[i])) << "section " << i + 1;
+        std::size_t print = 5 + kSections.size();
+        while (print < restart.size() && numbers(restart[print]) != std::vector<double>{1, 10, 14}) ++print;
+        std::vector<double> levels;
+        for (std::size_t r = print + 1; r < restart.size() && levels.size() < kSections.size(); ++r)
+            for (const double h : numbers(restart[r])) levels.push_back(h);
+        ASSERT_EQ(levels.size(), kSections.size());
+        EXPECT_GT(std::min(levels[2], levels[3]), 101.6);  // the weir of section 4 spills at the end
+    }
 }
 
 TEST(IoRestart, AFailedWriteLeavesTheEarlierDataSetWhole) {
