@@ -1,5 +1,7 @@
-// Checks of the data set against the program's limits, and the forms in
-// which every routine's messages show numbers.
+// Checks of the data set against the program's limits and of the values no
+// channel has, the checks of time level 1, and the forms in which every
+// routine's messages show numbers.
+#include <cmath>
 #include <string>
 
 #include "routines.hpp"
@@ -12,7 +14,104 @@ namespace {
     rt::stop_with_message("data set \"" + std::string(file) + "\": " + what);
 }
 std::string str(int v) { return std::to_string(v); }
+// A value as the data set gave it (levels are shown to the millimetre).
+std::string shown(float x) { return rt::edit::bare(x); }
 }  // namespace
+
+std::string data_set_at(std::string_view file, long first, long last) {
+    const std::string records = first >= last ? "record " + std::to_string(last)
+                                              : "records " + std::to_string(first) + "-" + std::to_string(last);
+    return "data set \"" + std::string(file) + "\", " + records + ": ";
+}
+
+void check_section_values(const Network& net, std::string_view file, long record, int i) {
+    struct Value {
+        const char* what;
+        float x;
+        const char* unit;
+    };
+    const Value values[] = {{"reach length", net.L[i], " m"},
+                            {"bottom width", net.bw[i], " m"},
+                            {"side slope", net.m[i], ""},
+                            {"Bazin coefficient", net.gamma[i], ""}};
+    const std::string at = data_set_at(file, record, record) + "section " + str(i) + ": ";
+    for (const Value& v : values)
+        if (!(v.x >= 0.0f))
+            rt::stop_with_message(at + v.what + " " + shown(v.x) + v.unit +
+                                  (std::isnan(v.x) ? " is not a number" : " is below 0"));
+    if (net.bw[i] == 0.0f && net.m[i] == 0.0f)
+        rt::stop_with_message(at + "bottom width and side slope are both 0: the section has no width");
+}
+
+void check_constant_level(const Network& net, std::string_view file, long record, int b, float level) {
+    const Boundary& bc = net.boundaries[b];
+    // A channel or end outside the network is refused with the references.
+    if (bc.variable != 0 || bc.channel < 1 || bc.channel > net.nr || (bc.end != 0 && bc.end != 1)) return;
+    const int i = bc.end == 1 ? net.first(bc.channel) : net.last[bc.channel];
+    if (level < net.z[i]) {
+        const auto [h, z] = level_and_bed(level, net.z[i]);
+        rt::stop_with_message(data_set_at(file, record, record) + "constant level " + h + " m of boundary condition " +
+                              str(b) + " is below the bed " + z + " m of its section " + str(i));
+    }
+}
+
+void check_downstream_level(const Network& net, std::string_view file) {
+    if (net.initial_switch > 0 || net.ntronco < 1 || net.ntronco > net.nr) return;
+    const int n = net.last[net.ntronco];
+    if (net.h_down < net.z[n]) {
+        const auto [h, z] = level_and_bed(net.h_down, net.z[n]);
+        rt::stop_with_message(data_set_at(file, net.control_record, net.control_record) +
+                              "initial downstream level " + h + " m is below the bed " + z + " m of section " +
+                              str(n) + ", the last of the main trunk");
+    }
+}
+
+std::string initial_level_failure(const Network& net) {
+    const LevelRange range = level_range(net);
+    for (int i = 1; i <= net.nt; ++i) {
+        const float h = net.H(1, i);
+        const std::string at = "initial level of section " + str(i) + ", ";
+        if (!std::isfinite(h)) return at + metres(h) + ", is not a finite number";
+        if (h < net.z[i]) {
+            const auto [level, bed] = level_and_bed(h, net.z[i]);
+            return at + level + " m, is below its bed " + bed + " m";
+        }
+        if (h > range.high)
+            return at + metres(h) + " m, lies above " + metres(range.high) + " m (highest bed + 100 m)";
+    }
+    return {};
+}
+
+std::string initial_discharge_failure(const Network& net) {
+    for (int i = 1; i <= net.nt; ++i)
+        if (!std::isfinite(net.Q(1, i)))
+            return "initial discharge of section " + str(i) + ", " + shown(net.Q(1, i)) + ", is not a finite number";
+    return {};
+}
+
+void warn_deep_initial_level(const Network& net, std::string_view where) {
+    constexpr float kDeep = 10.0f;  // m above the bed: deeper than a drainage channel runs
+    for (int i = 1; i <= net.nt; ++i) {
+        const float depth = net.H(1, i) - net.z[i];
+        if (depth > kDeep) {
+            rt::warn(std::string(where) + "initial level of section " + str(i) + ", " + metres(net.H(1, i)) +
+                     " m, lies " + metres(depth) + " m above its bed, more than " + metres(kDeep) + " m");
+            return;
+        }
+    }
+}
+
+int first_below_bed(const Network& net, int t) {
+    for (int i = 1; i <= net.nt; ++i)
+        if (net.H(t, i) < net.z[i]) return i;
+    return 0;
+}
+
+std::string below_bed_warning(const Network& net, int n, int i) {
+    const auto [level, bed] = level_and_bed(net.H(n + 1, i), net.z[i]);
+    return "step " + str(n) + ": level " + level + " m of section " + str(i) + " is below its bed " + bed +
+           " m; the model has no dry sections, the run goes on";
+}
 
 void check_count(std::string_view file, std::string_view item, int value, int low, int high) {
     if (value < low)
@@ -66,6 +165,12 @@ void check_references(const Network& net, std::string_view file) {
             check_count(file, at + "control section", net.rules[j].control_section, 1, net.nt);
             check_count(file, at + "boundary", net.rules[j].boundary, 1, net.nbc);
         }
+}
+
+std::array<std::string, 2> level_and_bed(float level, float bed) {
+    std::array<std::string, 2> t{metres(level), metres(bed)};
+    if (t[0] == t[1]) t = {rt::edit::bare(level), rt::edit::bare(bed)};
+    return t;
 }
 
 std::string metres(float x) {

@@ -1,5 +1,6 @@
 // The data set items both flow programs share, read item by item, checked
-// against the program's limits and echoed to the report.
+// against the program's limits and for values no channel has, and echoed to
+// the report.
 #include "dataset.hpp"
 
 #include <algorithm>
@@ -82,9 +83,11 @@ void read_channels(Network& net, rt::Unit& ds, const Limits& limits, std::string
 }
 
 // Item 4.
-void read_sections(Network& net, rt::Unit& ds) {
-    for (int i = 1; i <= net.nt; ++i)
+void read_sections(Network& net, rt::Unit& ds, std::string_view file) {
+    for (int i = 1; i <= net.nt; ++i) {
         rt::read(ds, net.L[i], net.bw[i], net.m[i], net.z[i], net.q[i], net.P[i], net.gamma[i]);
+        check_section_values(net, file, ds.records_read(), i);
+    }
 }
 
 // Item 5 when there are nodes, with the ".SIL" titles and the incidence table.
@@ -103,7 +106,7 @@ void read_nodes(Network& net, rt::Unit& ds) {
 }
 
 // Item 6: the boundary table and the values of every boundary.
-void read_boundaries(Network& net, rt::Unit& ds, std::string (*series_name)(int)) {
+void read_boundaries(Network& net, rt::Unit& ds, std::string_view file, std::string (*series_name)(int)) {
     net.size_boundaries();
     for (int b = 1; b <= net.nbc; ++b) {
         Boundary& bc = net.boundaries[b];
@@ -113,13 +116,14 @@ void read_boundaries(Network& net, rt::Unit& ds, std::string (*series_name)(int)
         } else if (bc.source == 0) {
             float v = 0.0f;
             rt::read(ds, v);
+            check_constant_level(net, file, ds.records_read(), b, v);
             for (int n = 1; n <= net.nsteps; ++n) net.V(b, n) = v;
         }
     }
 }
 
 // Items 7 to 9: print sections and, when the switch says so, the initial state.
-void read_print_and_initial_state(Network& net, rt::Unit& ds) {
+void read_print_and_initial_state(Network& net, rt::Unit& ds, std::string_view file) {
     net.print.assign(static_cast<std::size_t>(net.nprint) + 1, 0);
     if (net.nprint == 0)
         rt::skip_record(ds);  // a read of no values still takes its record
@@ -127,10 +131,17 @@ void read_print_and_initial_state(Network& net, rt::Unit& ds) {
         rt::read(ds, std::span<int>(net.print).subspan(1));
     if (net.initial_switch > 0) {
         std::vector<float> v(static_cast<std::size_t>(net.nt));
+        const long levels_from = ds.records_read() + 1;
         rt::read(ds, std::span<float>(v));
         for (int i = 1; i <= net.nt; ++i) net.H(1, i) = v[static_cast<std::size_t>(i - 1)];
+        const std::string levels_at = data_set_at(file, levels_from, ds.records_read());
+        const long discharges_from = ds.records_read() + 1;
         rt::read(ds, std::span<float>(v));
         for (int i = 1; i <= net.nt; ++i) net.Q(1, i) = v[static_cast<std::size_t>(i - 1)];
+        if (const std::string f = initial_level_failure(net); !f.empty()) rt::stop_with_message(levels_at + f);
+        if (const std::string f = initial_discharge_failure(net); !f.empty())
+            rt::stop_with_message(data_set_at(file, discharges_from, ds.records_read()) + f);
+        warn_deep_initial_level(net, levels_at);
     }
 }
 
@@ -158,6 +169,7 @@ void read_stage_rules(Network& net, rt::Unit& ds, const Limits& limits, std::str
 void read_control(Network& net, rt::Unit& ds) {
     rt::read(ds, net.nr, net.nj, net.nbc, net.ntronco, net.nsteps, net.h_down, net.dt, net.nprint,
              net.initial_switch, net.rule_switch, net.nrules);
+    net.control_record = ds.records_read();
 }
 
 void read_network(Network& net, rt::Unit& ds, const Limits& limits, std::string_view file,
@@ -165,11 +177,12 @@ void read_network(Network& net, rt::Unit& ds, const Limits& limits, std::string_
     check_counts(net, limits, file, step_file);
     write_summary(net);
     read_channels(net, ds, limits, file);
-    read_sections(net, ds);
+    read_sections(net, ds, file);
+    check_downstream_level(net, file);
     read_nodes(net, ds);
     rt::write(rt::unit(kAltUnit), net.nsteps);
-    read_boundaries(net, ds, series_name);
-    read_print_and_initial_state(net, ds);
+    read_boundaries(net, ds, file, series_name);
+    read_print_and_initial_state(net, ds, file);
     if (net.rule_switch != 0) read_stage_rules(net, ds, limits, file, console);
 }
 

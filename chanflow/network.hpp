@@ -90,6 +90,7 @@ struct Network {
     int initial_switch = 0;  // > 0: initial state read from the data set
     int rule_switch = 0;     // != 0: stage rules applied every step
     int nrules = 0;
+    long control_record = 0;  // data-set record in which the control record ends
 
     int nt = 0;  // sections = last(nr)
 

@@ -15,6 +15,30 @@ constexpr float kTolerance = 1.0e-4f;
 // A profile that has not settled after this many halved corrections is near
 // critical flow, where the correction's denominator vanishes.
 constexpr int kMaxPasses = 10000;
+
+// The profile is a subcritical backwater curve: at a section where its flow
+// is critical or supercritical, or its level not above the bed, the curve
+// runs away (levels of tens of metres) instead of failing.
+void check_profile_section(const Network& net, int i) {
+    const float h = net.H(1, i);
+    const float q = net.Q(1, i);
+    const float y = h - net.z[i];
+    const std::string at = "initial level of section " + std::to_string(i) + " in the steady profile, ";
+    if (!(y > 0.0f)) {
+        const auto [level, bed] = level_and_bed(h, net.z[i]);
+        rt::stop_with_message(at + level + " m, is not above its bed " + bed + " m" + kGiveInitialState);
+    }
+    // Area and surface width of the trapezoid; AR is not asked, since a
+    // section outside every reach (a crest element's) may have no bottom width.
+    const float area = (net.m[i] * y + net.bw[i]) * y;
+    const float top = net.bw[i] + 2.0f * net.m[i] * y;
+    const float froude2 = q * q * top / (kG * area * area * area);
+    if (!(froude2 < 1.0f))
+        rt::stop_with_message(at + metres(h) + " m, makes the flow of " + rt::edit::bare(q) +
+                              " m3/s there critical or supercritical (Froude number " +
+                              rt::edit::bare(std::sqrt(froude2)) + "), which a backwater profile cannot hold" +
+                              kGiveInitialState);
+}
 }  // namespace
 
 float CALDY(const Network& net, float hu, float hd, float qu, float qd, int i) {
@@ -42,6 +66,7 @@ float CALDY(const Network& net, float hu, float hd, float qu, float qd, int i) {
 }
 
 void PERM(Network& net, int s, int e) {
+    check_profile_section(net, e);
     for (int i = e; i >= s + 1; --i) {
         const float qu = net.Q(1, i) - net.q[i] * net.L[i];
         net.H(1, i - 1) = net.H(1, i);
@@ -62,6 +87,7 @@ void PERM(Network& net, int s, int e) {
             net.H(1, i - 1) = hu;
         }
         net.Q(1, i - 1) = qu - net.P[i];
+        check_profile_section(net, i - 1);
     }
 }
 

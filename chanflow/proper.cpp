@@ -52,29 +52,42 @@ void listing(const Network& net, int section_width) {
     }
 }
 
+// The steady profile of the trunk from the initial downstream level, then
+// of each tributary from the trunk's level at its node.
+void compute_profile(Network& net) {
+    const int n = net.last[net.ntronco];
+    net.Q(1, n) = channel_inflow(net, 1, n);
+    net.H(1, n) = net.h_down;
+    PERM(net, 1, n);
+    if (net.nj == 0) return;
+    int k = 1;
+    for (int r = net.ntronco + 1; r <= net.nr; ++r) {
+        // Tributaries join the trunk at the nodes with a third channel, in node order.
+        while (k <= net.nj && net.nodes[k].channel[2] <= 0) ++k;
+        if (k > net.nj || k >= net.nr)
+            rt::stop_with_message("initial profile: no node with a third channel left for tributary channel " +
+                                  std::to_string(r) + " (nodes searched up to " + std::to_string(net.nj) + ")");
+        const int s = net.first(r);
+        const int e = net.last[r];
+        net.H(1, e) = net.H(1, net.last[k] + 1);
+        net.Q(1, e) = channel_inflow(net, s, e);
+        PERM(net, s, e);
+        ++k;
+    }
+}
+
 }  // namespace
 
 void PROPER(Network& net, int section_width) {
     if (net.initial_switch <= 0) {
-        const int n = net.last[net.ntronco];
-        net.Q(1, n) = channel_inflow(net, 1, n);
-        net.H(1, n) = net.h_down;
-        PERM(net, 1, n);
-        if (net.nj == 0) return;
-        int k = 1;
-        for (int r = net.ntronco + 1; r <= net.nr; ++r) {
-            // Tributaries join the trunk at the nodes with a third channel, in node order.
-            while (k <= net.nj && net.nodes[k].channel[2] <= 0) ++k;
-            if (k > net.nj || k >= net.nr)
-                rt::stop_with_message("initial profile: no node with a third channel left for tributary channel " +
-                                      std::to_string(r) + " (nodes searched up to " + std::to_string(net.nj) + ")");
-            const int s = net.first(r);
-            const int e = net.last[r];
-            net.H(1, e) = net.H(1, net.last[k] + 1);
-            net.Q(1, e) = channel_inflow(net, s, e);
-            PERM(net, s, e);
-            ++k;
-        }
+        compute_profile(net);
+        // A state read from the data set was checked as it was read.
+        std::string failure = initial_level_failure(net);
+        if (failure.empty()) failure = initial_discharge_failure(net);
+        if (!failure.empty())
+            rt::stop_with_message("computed " + failure + kGiveInitialState);
+        warn_deep_initial_level(net, "computed ");
+        if (net.nj == 0) return;  // no listing of a computed state without nodes
     }
     listing(net, section_width);
 }

@@ -19,10 +19,12 @@ constexpr int kStepFileUnit = 1122;
 constexpr const char* kStepFile = "temp/passitemp.txt";
 const Limits& kLimits = kChanflowLimits;
 
-// The scenario names files inside "temp/": it may not lead out of it, and
-// its four result files must be four files.
+// The scenario names files inside "temp/": it may not be blank or lead out
+// of it, and its four result files must be four files.
 void check_scenario(std::string_view scenario, const std::array<std::string, 4>& names) {
     const std::string shown(rt::trim_right(scenario));
+    if (shown.empty())
+        rt::stop_with_message("info.txt: scenario name is blank (the first 30 characters of its first record)");
     for (std::string_view bad : {"/", "\\", ":", ".."})
         if (scenario.find(bad) != std::string_view::npos)
             rt::stop_with_message("info.txt: scenario name \"" + shown + "\" contains \"" + std::string(bad) + "\"");

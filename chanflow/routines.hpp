@@ -36,6 +36,9 @@ void TRACE(const Network& net);
 // section_width is the width of the section-number field of the listing.
 void PROPER(Network& net, int section_width);
 void PERM(Network& net, int s, int e);
+// Ends the message of a computed initial state that the model cannot use.
+inline constexpr const char* kGiveInitialState =
+    "; the initial state must then be given in the data set (initial-state switch 1)";
 float CALDY(const Network& net, float hu, float hd, float qu, float qd, int i);
 
 // Transfer coefficients of one ordinary channel from time level n.
@@ -106,7 +109,30 @@ int read_labelled_series(rt::Unit& u, float* values, int nsteps);
 void check_count(std::string_view file, std::string_view item, int value, int low, int high);
 void check_references(const Network& net, std::string_view file);
 
+// The model has no dry sections and no channel without width: checks of the
+// values as they are read. `record` names the data-set record in messages,
+// which open with data_set_at: "data set "<file>", record r: " (records a-b
+// for a read over several).
+std::string data_set_at(std::string_view file, long first, long last);
+void check_section_values(const Network& net, std::string_view file, long record, int i);
+void check_constant_level(const Network& net, std::string_view file, long record, int b, float level);
+void check_downstream_level(const Network& net, std::string_view file);
+// Time level 1 just formed: the first section whose level is not finite,
+// lies below its bed or above the level range ("initial level of section i,
+// ..."), or whose discharge is not finite; empty when there is none. Then
+// one warning for a level more than 10 m above its own bed; `where` opens it.
+std::string initial_level_failure(const Network& net);
+std::string initial_discharge_failure(const Network& net);
+void warn_deep_initial_level(const Network& net, std::string_view where);
+// Section of time level t whose level lies below its bed, or 0.
+int first_below_bed(const Network& net, int t);
+// The one warning of a run whose time level n+1 has a level below its bed.
+std::string below_bed_warning(const Network& net, int n, int i);
+
 // A level or length in metres to the millimetre, without blanks.
 std::string metres(float x);
+// A level and the bed it lies below, to the millimetre unless that hides
+// their difference.
+std::array<std::string, 2> level_and_bed(float level, float bed);
 
 }  // namespace chanflow

@@ -164,7 +164,7 @@ void read_switches(rt::Unit& dataset, StructureState& st) {
     rt::read_list(dataset, {std::span<int>(st.switches.data() + 1, 6)});
 }
 
-void read_opening_file(int unit, const std::string& name, int nsteps, Structure& s) {
+void read_opening_file(int unit, const std::string& name, const char* what, int nsteps, Structure& s) {
     rt::Unit& u = rt::open(unit, name);
     for (int r = 0; r < 3; ++r) rt::skip_record(u);
     rt::Text<80> label;
@@ -173,10 +173,15 @@ void read_opening_file(int unit, const std::string& name, int nsteps, Structure&
     constexpr std::uint64_t kUnset = 0x7ff80000deadbeefull;
     double opening = std::bit_cast<double>(kUnset);
     rt::read(u, label, opening);
+    const std::string at =
+        "opening file \"" + std::string(rt::trim_right(name)) + "\", record " + std::to_string(u.records_read()) + ": ";
     if (std::bit_cast<std::uint64_t>(opening) == kUnset)
-        rt::stop_with_message("opening file \"" + std::string(rt::trim_right(name)) + "\", record " +
-                              std::to_string(u.records_read()) +
-                              ": no value after the label (a label holding \"/\" must be quoted)");
+        rt::stop_with_message(at + "no value after the label (a label holding \"/\" must be quoted)");
+    // A negative opening turns the orifice law round: water would flow in
+    // through a closed gate.
+    if (!(opening >= 0.0))
+        rt::stop_with_message(at + what + " opening " + rt::edit::bare(opening) + " m" +
+                              (std::isnan(opening) ? " is not a number" : " is below 0"));
     for (int n = 1; n <= nsteps; ++n) s.opening[static_cast<std::size_t>(n)] = opening;
     rt::close(unit);
 }
@@ -195,16 +200,16 @@ void read_structure_records(rt::Unit& ds, rt::Unit& report, const std::string& s
         rt::read(ds, r.c1, r.c2, r.section, r.boundary);
         rt::write(report, "Caratteristiche paratoia");
         rt::write(report, r.c1, r.c2, r.section, r.boundary);
-        read_opening_file(11, name(".PAR"), nsteps, st.sluice);
+        read_opening_file(11, name(".PAR"), "sluice gate", nsteps, st.sluice);
     }
-    auto third_or_fourth = [&](Structure& s, int unit, const char* ext) {
+    auto third_or_fourth = [&](Structure& s, int unit, const char* ext, const char* what) {
         StructureRecord& r = s.rec;
         rt::read(ds, r.c1, r.c2, r.section, r.boundary, r.extra1, r.extra2);
         rt::write(report, r.c1, r.c2, r.section, r.boundary, r.extra1, r.extra2);
-        read_opening_file(unit, name(ext), nsteps, s);
+        read_opening_file(unit, name(ext), what, nsteps, s);
     };
-    if (st.on(kClamped)) third_or_fourth(st.clamped, 12, ".SIM");
-    if (st.on(kPlain)) third_or_fourth(st.plain, 13, ".SIF");
+    if (st.on(kClamped)) third_or_fourth(st.clamped, 12, ".SIM", "clamped gate");
+    if (st.on(kPlain)) third_or_fourth(st.plain, 13, ".SIF", "plain gate");
 }
 
 }  // namespace gatenode

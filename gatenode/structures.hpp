@@ -103,7 +103,7 @@ void read_structure_records(rt::Unit& dataset, rt::Unit& report, const std::stri
                             int nsteps, StructureState& st);
 
 // Reads the first opening of a labelled opening file on `unit` and copies it
-// to steps 1 .. nsteps.
-void read_opening_file(int unit, const std::string& name, int nsteps, Structure& s);
+// to steps 1 .. nsteps; a negative opening of the gate `what` is refused.
+void read_opening_file(int unit, const std::string& name, const char* what, int nsteps, Structure& s);
 
 }  // namespace gatenode

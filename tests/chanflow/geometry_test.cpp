@@ -111,9 +111,25 @@ TEST(Proper, TributaryStartsFromTheTrunkLevelBelowItsNode) {
     // Without nodes only the trunk is computed, and nothing is listed.
     chanflow::Network alone = trunk_and_tributary();
     alone.nj = 0;
+    for (int i = 10; i <= 12; ++i) alone.z[i] -= 1.0f;  // beds below the level 0 the channel keeps
     EXPECT_EQ(report_of([&] { chanflow::PROPER(alone, 3); }), "");
     EXPECT_EQ(alone.H(1, 4), net.H(1, 4));
     for (int i = 10; i <= 12; ++i) EXPECT_EQ(alone.H(1, i) + alone.Q(1, i), 0.0f) << i;
+}
+
+TEST(ProperDeathTest, ComputedStateBelowABedStops) {
+    // The tributary left at level 0 lies below its beds of 0.5 m.
+    chanflow::Network alone = trunk_and_tributary();
+    alone.nj = 0;
+    EXPECT_EXIT(report_of([&] { chanflow::PROPER(alone, 3); }), testing::ExitedWithCode(1),
+                "^Program: computed initial level of section 10, 0.000 m, is below its bed 0.500 m; the initial "
+                "state must then be given in the data set \\(initial-state switch 1\\)\n$");
+    // The tributary's own profile starts from the trunk's level at its node.
+    chanflow::Network net = trunk_and_tributary();
+    for (int i = 10; i <= 12; ++i) net.z[i] += 1.0f;
+    EXPECT_EXIT(report_of([&] { chanflow::PROPER(net, 3); }), testing::ExitedWithCode(1),
+                "^Program: initial level of section 12 in the steady profile, 1.209 m, is not above its bed 1.400 m; "
+                "the initial state must then be given in the data set \\(initial-state switch 1\\)\n$");
 }
 
 TEST(Proper, ListingsOfTheTrunkAndOfTheStateReadFromTheDataSet) {

@@ -217,6 +217,30 @@ const Failure kFailures[] = {
      "Chanflow: contorno\\01.out: the series of boundary condition 1 holds 20 values; the run needs 21"},
     {"LevelNotANumber", "temp/canale.dat", "\r\n0.8\r\n", "\r\nNaN\r\n", 1,
      "step 1: level or discharge of section 1 is not a finite number; the tables end at time level 1"},
+    {"BlankScenario", "info.txt", "prova", "     ", 1,
+     "Chanflow: info.txt: scenario name is blank (the first 30 characters of its first record)\n"},
+    // Values no channel has, refused as their section is read (record 7 holds section 4).
+    {"NegativeReachLength", "temp/canale.dat", "200 5 1.5 -0.06", "-200 5 1.5 -0.06", 1,
+     "Chanflow: data set \"temp/canale.dat\", record 7: section 4: reach length -200.0000 m is below 0\n"},
+    {"NegativeBottomWidth", "temp/canale.dat", "200 5 1.5 -0.06", "200 -4 1.5 -0.06", 1,
+     "record 7: section 4: bottom width -4.000000 m is below 0\n"},
+    {"NegativeSideSlope", "temp/canale.dat", "200 5 1.5 -0.06", "200 5 -1.5 -0.06", 1,
+     "record 7: section 4: side slope -1.500000 is below 0\n"},
+    {"NegativeBazin", "temp/canale.dat", "-0.06 0 0 1.3", "-0.06 0 0 -1.3", 1,
+     "record 7: section 4: Bazin coefficient -1.300000 is below 0\n"},
+    {"BazinNotANumber", "temp/canale.dat", "-0.06 0 0 1.3", "-0.06 0 0 NaN", 1,
+     "record 7: section 4: Bazin coefficient NaN is not a number\n"},
+    {"NoWidth", "temp/canale.dat", "200 5 1.5 -0.06", "200 0 0 -0.06", 1,
+     "record 7: section 4: bottom width and side slope are both 0: the section has no width\n"},
+    // Levels below the bed, refused when read (section 6, bed -0.10).
+    {"ConstantLevelBelowTheBed", "temp/canale.dat", "\r\n0.8\r\n", "\r\n-3.0\r\n", 1,
+     "Chanflow: data set \"temp/canale.dat\", record 12: constant level -3.000 m of boundary condition 2 is below "
+     "the bed -0.100 m of its section 6\n"},
+    {"ConstantLevelJustBelowTheBed", "temp/canale.dat", "\r\n0.8\r\n", "\r\n-0.1001\r\n", 1,
+     "record 12: constant level -0.1001000 m of boundary condition 2 is below the bed -0.1000000 m of its section 6\n"},
+    {"DownstreamLevelBelowTheBed", "temp/canale.dat", "1 0 2 1 99 0.8", "1 0 2 1 99 -0.5", 1,
+     "Chanflow: data set \"temp/canale.dat\", record 1: initial downstream level -0.500 m is below the bed -0.100 m "
+     "of section 6, the last of the main trunk\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Program, Failures, testing::ValuesIn(kFailures),
@@ -259,12 +283,82 @@ TEST(Program, LabelWithSlashIsRefused) {
         << r.err;
 }
 
-TEST(Program, InitialProfileFailuresNameTheReach) {
-    Folder f(kTrunk);
-    f.edit("temp/canale.dat", "1 0 2 1 99 0.8", "1 0 2 1 99 -0.5");  // downstream level below the bed
+// The initial state read from the data set is checked as it is read: a
+// level of 30 m among levels of 0.5 m gave discharges of hundreds of m3/s
+// where at most 6 flow in. Levels on records 12, discharges on 13.
+TEST(Program, InitialStateFromTheDataSetIsCheckedAsRead) {
+    const char* const sound = "1.5 1.5 1.5 1.5";  // discharges
+    struct Case {
+        const char* name;
+        const char* levels;
+        const char* discharges;
+        const char* err;  // after "Chanflow: ", none for a run without a word
+    };
+    const Case cases[] = {
+        {"below the bed", "0.52 0.515 -0.5 0.50", sound,
+         "data set \"temp\\canale.dat\", record 12: initial level of section 3, -0.500 m, is below its bed -0.020 m"},
+        {"a tenth of a millimetre below the bed", "0.52 0.515 0.51 -0.0301", sound,
+         "data set \"temp\\canale.dat\", record 12: initial level of section 4, -3.0099999E-02 m, is below its bed "
+         "-2.9999999E-02 m"},
+        {"not a number", "0.52 NaN 0.51 0.50", sound,
+         "data set \"temp\\canale.dat\", record 12: initial level of section 2, NaN, is not a finite number"},
+        {"beyond the level range", "0.52 0.515 0.51 200", sound,
+         "data set \"temp\\canale.dat\", record 12: initial level of section 4, 200.000 m, lies above 100.000 m "
+         "(highest bed + 100 m)"},
+        {"levels over two records", "0.52 0.515\r\n-0.5 0.50", sound,
+         "data set \"temp\\canale.dat\", records 12-13: initial level of section 3, -0.500 m, is below its bed "
+         "-0.020 m"},
+        {"discharge not finite", "0.52 0.515 0.51 0.50", "1.5 Inf 1.5 1.5",
+         "data set \"temp\\canale.dat\", record 13: initial discharge of section 2, Infinity, is not a finite number"},
+        // In the level range: a typing error the run cannot tell from a flood.
+        {"far above the bed", "0.52 0.515 0.51 0.45e2", sound,
+         "warning: data set \"temp\\canale.dat\", record 12: initial level of section 4, 45.000 m, lies 45.030 m "
+         "above its bed, more than 10.000 m"},
+        {"less than ten metres above the bed", "0.52 0.515 0.51 9.95", sound, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f(kLabelled);
+        f.edit("temp/canale.dat", std::string("0.52 0.515 0.51 0.50\r\n") + sound,
+               std::string(c.levels) + "\r\n" + c.discharges);
+        const Result r = f.run();
+        const bool warned = std::string(c.err).rfind("warning", 0) == 0;
+        const bool refused = *c.err != '\0' && !warned;
+        EXPECT_EQ(r.status, refused ? 1 : 0);
+        EXPECT_EQ(r.err, *c.err ? "Chanflow: " + std::string(c.err) + "\n" : "");
+        EXPECT_EQ(f.read("temp/etichette-CN.PLO").empty(), refused);
+    }
+}
+
+// The computed initial state is a subcritical backwater curve. With the bed
+// of the example's section 6 raised next to the crest element's level, the
+// curve ran away (section 1 at 19.34 m for a bed of 0.0 m, 0.87 m for
+// -0.05 m, instead of 0.51 m) and the outlet discharge swung up to 400 m3/s.
+TEST(Program, ComputedInitialProfileStopsWhereItsFlowIsNotSubcritical) {
+    for (const char* bed : {"0.0", "-0.05", "-0.1"}) {
+        SCOPED_TRACE(bed);
+        Folder f(CHANFLOW_EXAMPLE);
+        f.edit("temp/rete.dat", "200 4 1.5 -0.3 0 0 1.3", std::string("200 4 1.5 ") + bed + " 0 0 1.3");
+        const Result r = f.run();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Chanflow: initial level of section 6 in the steady profile, 0.013 m, makes the flow of "
+                              "1.000000 m3/s there critical or supercritical (Froude number ",
+                              0),
+                  0u)
+            << r.err;
+        EXPECT_NE(r.err.find("), which a backwater profile cannot hold; the initial state must then be given in the "
+                             "data set (initial-state switch 1)\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(count(r.err, "\n"), 1u);
+        EXPECT_EQ(f.read("temp/esempio-CN.PLO"), "");
+    }
+    // A depth of 0.21 m there carries the 1 m3/s subcritically.
+    Folder f(CHANFLOW_EXAMPLE);
+    f.edit("temp/rete.dat", "200 4 1.5 -0.3 0 0 1.3", "200 4 1.5 -0.2 0 0 1.3");
     const Result r = f.run();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("steady profile of the reach from section 5 to section 6"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Program, TributaryWithoutNodeStops) {
@@ -327,6 +421,11 @@ TEST(Program, CrestElementMustBeADrop) {
     Folder drop(kCrest);
     const Result r = drop.run();
     ASSERT_EQ(r.status, 0) << r.err;
+    // The drop's start-up takes the sections at its crest 10 cm below their
+    // bed for one step and 2 mm for the next: one warning, and the run goes on.
+    EXPECT_EQ(r.err,
+              "Chanflow: warning: step 2: level 0.862 m of section 3 is below its bed 0.960 m; the model has no dry "
+              "sections, the run goes on\n");
     const std::string plo = drop.read("temp/salto-CN.PLO");
     // Section 4, the crest: after the first transient the steady 4 m3/s passes.
     std::istringstream in(plo.substr(plo.find("          49           4\r\n") + 26));
@@ -345,8 +444,8 @@ TEST(Program, CrestElementMustBeADrop) {
         const char* message;
     };
     const Case cases[] = {
-        {"sill", "-0.08", "0.50",
-         "Chanflow: data set \"temp/rete.dat\": crest element channel 2: the bed level 0.500 of its last section 5 is "
+        {"sill", "-0.08", "0.20",
+         "Chanflow: data set \"temp/rete.dat\": crest element channel 2: the bed level 0.200 of its last section 5 is "
          "not lower than the bed level -0.080 of section 4; a crest element must be a drop towards its last section\n"},
         {"equal beds", "0.00", "0.00",
          "Chanflow: data set \"temp/rete.dat\": crest element channel 2: the bed level 0.000 of its last section 5 is "

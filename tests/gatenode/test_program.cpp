@@ -253,17 +253,38 @@ TEST(FixtureRun, StageRuleOnAStructureBoundaryWinsWhileTheLogKeepsTheStructure) 
               std::string::npos);
 }
 
-TEST(FixtureRun, NegativeClampedGateDepthStopsWithTheTablesUpToThatStep) {
-    const RunResult r = run_copy(kTwoChannels, [](const fs::path& d) {
-        replace_once(d / kSub / "Millbrookton.DAT", "1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0", "-0.5 1.0 1.0 1.0 1.0 1.0 1.0 1.0");
-    });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Gatenode: step 1: negative control depth -0.5000 m at the clamped gate (level below the bed); "
-              "the tables end at time level 1\n");
-    auto plot = read_plot(r.file(".PLO"));
-    EXPECT_EQ(plot[1].size(), 1u);
-    EXPECT_TRUE(read_log(r.file(".SIL")).empty());
+// Levels below the bed are outside the model: refused as the data set is
+// read, before any step (sections 1 to 4 lie at beds 0.0 to -0.3 m). A level
+// far above its bed is only warned of: it may be a flood.
+TEST(FixtureRun, LevelsAreCheckedAsTheDataSetIsRead) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"initial level below the bed", "1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0", "-0.5 1.0 1.0 1.0 1.0 1.0 1.0 1.0", 1,
+         "Gatenode: data set \"temp/AcqueEsterne/Millbrookton.DAT\", record 21: initial level of section 1, -0.500 m, "
+         "is below its bed 0.000 m\n"},
+        {"constant level below the bed", "1 0 0 0 0\r\n1.0", "1 0 0 0 0\r\n-1.0", 1,
+         "Gatenode: data set \"temp/AcqueEsterne/Millbrookton.DAT\", record 16: constant level -1.000 m of boundary "
+         "condition 2 is below the bed -0.300 m of its section 4\n"},
+        {"initial level far above the bed", "1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0", "1.0 1.0 1.0 1.0 30.0 1.0 1.0 1.0", 0,
+         "Gatenode: warning: data set \"temp/AcqueEsterne/Millbrookton.DAT\", record 21: initial level of section 5, "
+         "30.000 m, lies 30.000 m above its bed, more than 10.000 m\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_copy(kTwoChannels, [&](const fs::path& d) {
+            replace_once(d / kSub / "Millbrookton.DAT", c.from, c.to);
+        });
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_log(r.file(".SIL")).size(), c.status == 0 ? 6u : 0u);
+        EXPECT_EQ(read_file(r.file(".PLO")).empty(), c.status != 0);
+    }
 }
 
 TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
@@ -309,6 +330,18 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
          1,
          "crest element channel 5: the bed level -1.600 of its last section 24 is not lower than the bed level "
          "-1.600 of section 23"},
+        {"negative gate opening",
+         [&](const fs::path& d) { replace_once(d / par, "iniziale 0.80", "iniziale -0.80"); }, 1,
+         "Gatenode: opening file \"temp/AcqueEsterne/Millbrookton.PAR\", record 4: sluice gate opening "
+         "-0.800000000000000 m is below 0\n"},
+        {"negative clamped gate opening",
+         [&](const fs::path& d) { replace_once(d / kSub / "Millbrookton.SIM", "iniziale 3.00", "iniziale -3.00"); }, 1,
+         "Gatenode: opening file \"temp/AcqueEsterne/Millbrookton.SIM\", record 4: clamped gate opening "
+         "-3.00000000000000 m is below 0\n"},
+        {"negative bottom width",
+         [&](const fs::path& d) { replace_once(d / dat, "250.0 8.0 1.5 -1.450", "250.0 -8.0 1.5 -1.450"); }, 1,
+         "Gatenode: data set \"temp/AcqueEsterne/Millbrookton.DAT\", record 16: section 12: bottom width -8.000000 m "
+         "is below 0\n"},
         {"series shorter than the run",
          [&](const fs::path& d) { write_file(d / kSub / "contorno" / "passitemp.txt", "81\r\n"); }, 2,
          "Gatenode: temp\\AcqueEsterne\\contorno\\01.out: the series of boundary condition 1 holds 80 values; "
