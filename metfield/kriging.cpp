@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace metfield {
 
@@ -24,6 +26,27 @@ constexpr std::array<std::string_view, kVariables> kTitles = {
     "Pioggia (mm)",       "Temp. massima (\xB0""C)", "Temp. minima (\xB0""C)", "Radiazione (MJ/m2)",
     "UR massima (%)",     "UR minima (%)",          "Vento a 2 m (m/s)"};
 constexpr std::array<std::string_view, 2> kZones = {"Hinterlandarea", "Vododa"};
+
+// What a station can report of each variable, in the unit of its series (rain
+// per one-hour step, radiation per day). Every series marks a missing value
+// with its own code; any other value beyond these, say -9999 where the code
+// is -999, would enter the variogram and every grid as data. Rain and
+// radiation have no lower bound: a gauge's small negative offset is data that
+// the grids set to zero.
+struct ValueRange {
+    std::string_view quantity, unit;
+    double low, high;
+};
+constexpr double kNoLowerBound = -std::numeric_limits<double>::infinity();
+constexpr std::array<ValueRange, kVariables> kRanges = {{
+    {"rain", "mm per hour", kNoLowerBound, 500},
+    {"maximum temperature", "deg C", -90, 60},
+    {"minimum temperature", "deg C", -90, 60},
+    {"total radiation", "MJ/m2 per day", kNoLowerBound, 60},
+    {"maximum relative humidity", "%", 0, 110},
+    {"minimum relative humidity", "%", 0, 110},
+    {"wind speed at 2 m", "m/s", 0, 100},
+}};
 const char* const kControlFile = "temp/input-kriging.txt";
 const char* const kDateFile = "temp/Date.txt";
 
@@ -40,6 +63,18 @@ struct Inputs {
     std::vector<Hour> hours;
     ZoneGrid grid;
 };
+
+// The record in which a read of `file` ends once `replay` has repeated the
+// run's reads of it up to a refused value: one read may spread over several
+// records. Only a refusal needs it, so the run itself reads each file once.
+long record_reached(int unit, const std::string& file, const std::function<void(rt::Unit&)>& replay)
+{
+    rt::Unit& u = rt::open(unit, file);
+    replay(u);
+    const long record = u.records_read();
+    rt::close(unit);
+    return record;
+}
 
 void read_control(Inputs& in)
 {
@@ -73,6 +108,27 @@ void read_stations(Inputs& in)
         rt::read(u, names[n], in.sx[n], in.sy[n], in.sz[n]);
     }
     rt::close(kUnitStations);
+    // A coordinate that is not finite makes every kriging system that holds
+    // the station not a number, which the factorisation does not survive.
+    for (int n = 0; n < in.nst; ++n) {
+        const std::array<double, 3> at = {in.sx[n], in.sy[n], in.sz[n]};
+        for (std::size_t c = 0; c < at.size(); ++c) {
+            if (std::isfinite(at[c])) continue;
+            const long record = record_reached(kUnitStations, name, [&](rt::Unit& r) {
+                int count = 0;
+                rt::Text<20> label;
+                double xyz[3] = {};
+                rt::read(r, count);
+                for (int m = 0; m < n; ++m) rt::read(r, label, xyz[0], xyz[1], xyz[2]);
+                const std::array<rt::ReadItem, 4> items = {label, xyz[0], xyz[1], xyz[2]};
+                rt::read_list(r, std::span<const rt::ReadItem>(items.data(), c + 2));
+            });
+            static constexpr std::array<const char*, 3> kAxis = {"x", "y", "elevation"};
+            rt::stop_with_message(std::string(kAxis[c]) + " " + rt::edit::exact(at[c]) + " of station " +
+                                  std::to_string(n + 1) + " " + rt::quote(names[n].trimmed()) +
+                                  " is not a finite number in file \"" + name + "\", record " + std::to_string(record));
+        }
+    }
     // Two stations at one point make every kriging system that holds both
     // singular: refuse them here rather than at some later step.
     for (int i = 0; i < in.nst; ++i)
@@ -81,6 +137,43 @@ void read_stations(Inputs& in)
                 rt::stop_with_message("stations \"" + std::string(names[i].trimmed()) + "\" and \"" +
                                       std::string(names[j].trimmed()) +
                                       "\" have the same x, y and elevation in file \"" + name + "\"");
+}
+
+// Every value other than the missing-value code must be one that a station of
+// the variable reports. A value that is not a number would otherwise count as
+// valid and turn every field of the run into a silent grid of zeros.
+void check_series(const Inputs& in, const std::string& name)
+{
+    const ValueRange& range = kRanges[std::size_t(in.code - 1)];
+    const auto nst = std::size_t(in.nst);
+    for (std::size_t k = 0; k < in.series.size(); ++k) {
+        const double v = in.series[k];
+        if (v == in.missing) continue;
+        std::string why;
+        if (!std::isfinite(v))
+            why = "is not a finite number";
+        else if (v > range.high || v < range.low)
+            why = (range.low == kNoLowerBound ? "is above " : "is outside " + rt::edit::exact(range.low) + "..") +
+                  rt::edit::exact(range.high) + " " + std::string(range.unit) + " (missing-value code " +
+                  rt::edit::exact(in.missing) + ")";
+        else
+            continue;
+        const std::size_t t = k / nst, n = k % nst;
+        const long record = record_reached(kUnitSeries, name, [&](rt::Unit& r) {
+            rt::Text<50> title;
+            int counts[2] = {};
+            double missing = 0;
+            std::vector<double> values(nst);
+            rt::read(r, title);
+            rt::read(r, counts[0], counts[1], missing);
+            for (std::size_t s = 0; s < t; ++s) rt::read(r, values);
+            rt::read(r, std::span<double>(values.data(), n + 1));
+        });
+        rt::stop_with_message(std::string(range.quantity) + " " + rt::edit::exact(v) + " of station " +
+                              std::to_string(n + 1) + " " + rt::quote(in.names[n].trimmed()) + " at step " +
+                              std::to_string(t + 1) + " " + why + " in file \"" + name + "\", record " +
+                              std::to_string(record));
+    }
 }
 
 void read_series(Inputs& in)
@@ -99,31 +192,23 @@ void read_series(Inputs& in)
         grow(in.series, std::int64_t(t + 1) * in.nst, "station series");
         const std::span<double> row(in.series.data() + std::size_t(t) * std::size_t(in.nst), std::size_t(in.nst));
         rt::read(u, row);
-        // Such a value would count as valid and turn every field of the run
-        // into a silent grid of zeros.
-        for (std::size_t k = 0; k < row.size(); ++k)
-            if (!std::isfinite(row[k]))
-                rt::stop_with_message("value of station " + std::to_string(k + 1) + " at step " +
-                                      std::to_string(t + 1) + " is not a number in file \"" + name + "\"");
     }
     rt::close(kUnitSeries);
+    check_series(in, name);
     in.dates = allocate<Date>(in.nt, "date table");
     if (is_rain(in.code)) in.hours = allocate<Hour>(in.nt, "hour table");
 }
 
 // The record of date t of the daily list, which one read spreads over as many
-// records as the dates take: the list is read again up to that date. Only a
-// refused date needs it, so the run itself reads the list once.
+// records as the dates take.
 long daily_date_record(int t)
 {
-    std::vector<Date> dates(std::size_t(t) + 1);
-    rt::Unit& u = rt::open(kUnitDates, kDateFile);
-    for (int r = 0; r < 2; ++r) rt::skip_record(u);
-    const std::vector<rt::ReadItem> items(dates.begin(), dates.end());
-    rt::read_list(u, std::span<const rt::ReadItem>(items));
-    const long record = u.records_read();
-    rt::close(kUnitDates);
-    return record;
+    return record_reached(kUnitDates, kDateFile, [t](rt::Unit& u) {
+        std::vector<Date> dates(std::size_t(t) + 1);
+        for (int r = 0; r < 2; ++r) rt::skip_record(u);
+        const std::vector<rt::ReadItem> items(dates.begin(), dates.end());
+        rt::read_list(u, std::span<const rt::ReadItem>(items));
+    });
 }
 
 // Every date must convert and exist (and, for rain, every hour convert), so

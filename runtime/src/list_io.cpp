@@ -91,9 +91,9 @@ void assign_text(char* dst, std::size_t n, std::string_view s) {
 
 void fail_conversion(const Unit& u, std::string_view tok, const char* kind, Conv c,
                      std::string_view where) {
-    std::string what = "cannot convert \"";
-    what += tok;
-    what += "\" to ";
+    std::string what = "cannot convert ";
+    what += quote(tok);
+    what += " to ";
     what += kind;
     if (c == Conv::range) what += ": out of range";
     what += " (";

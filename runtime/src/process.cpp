@@ -153,13 +153,15 @@ std::string diagnostic_line(std::string_view what, int unit, std::string_view na
         s += unit < 0 ? std::string("*") : std::to_string(unit);
         s += ", ";
     }
-    s += "file \"";
-    s += name;
-    s += "\"";
+    // Names come from the input too: never cut, but no control byte reaches
+    // the console.
+    const std::size_t whole = std::string_view::npos;
+    s += "file ";
+    s += quote(name, whole);
     if (!found.empty()) {
-        s += " (found as \"";
-        s += found;
-        s += "\")";
+        s += " (found as ";
+        s += quote(found, whole);
+        s += ")";
     }
     return s;
 }

@@ -1,5 +1,5 @@
 // Text helpers for fixed-width fields: cut or blank-fill, trailing blanks,
-// zero-padded digits.
+// zero-padded digits; texts from the input quoted in messages.
 #include <rt/rt.hpp>
 
 #include <charconv>
@@ -26,6 +26,28 @@ std::string digits(long value, int width) {
     std::string out = value < 0 ? "-" : "";
     if (static_cast<int>(d.size()) < width) out.append(width - d.size(), '0');
     return out + d;
+}
+
+std::string quote(std::string_view s, std::size_t most) {
+    const std::string_view shown = s.substr(0, most);
+    std::string out = "\"";
+    for (char c : shown) {
+        const auto b = static_cast<unsigned char>(c);
+        // Latin-1 letters pass; control bytes would act on the terminal.
+        if (b < 0x20 || (b >= 0x7F && b < 0xA0)) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    // The cut mark stands outside the quotes: the quoted part is exactly the
+    // text's beginning, and the ASCII dots read alike on any console.
+    if (shown.size() < s.size()) out += "... (" + std::to_string(s.size()) + " characters)";
+    return out;
 }
 
 }  // namespace rt

@@ -446,7 +446,8 @@ void rename_file(std::string_view from, std::string_view to) {
     std::string found = f.status == Resolved::ok && f.path != f.given ? f.path : std::string();
     auto fail = [&](std::string_view why) {
         detail::fail_at(detail::kNoUnit, given, found,
-                        "cannot rename file to \"" + std::string(trim_right(to)) + "\": " + std::string(why));
+                        "cannot rename file to " + quote(trim_right(to), std::string_view::npos) + ": " +
+                            std::string(why));
     };
     if (const char* why = name_fault(f)) fail(why);
     if (!f.exists) fail("file does not exist");

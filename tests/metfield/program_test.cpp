@@ -293,12 +293,37 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
              s.insert(k + 1, "NaN ");
              testsupport::write_file(f / "temp/staz/Tmin.dat", s);
          },
-         1, "is not a number in file"},
+         1, "Metfield: minimum temperature nan of station 3 \"C\" at step 1 is not a finite number in file "
+            "\"temp/staz/Tmin.dat\", record 4\n"},
+        // A wrong missing-value code: the value would enter the grids as data.
+        {"value outside its range", kDaily,
+         [](const Folder& f) { spit(f / "temp/staz/Tmin.dat", {"t", "4 2 -999", "1 2 3 4", "5 -9999 -999 -999"}); }, 1,
+         "Metfield: minimum temperature -9999 of station 2 \"B\" at step 2 is outside -90..60 deg C (missing-value "
+         "code -999) in file \"temp/staz/Tmin.dat\", record 4\n"},
+        // A step's read goes on over records: the record named is the value's.
+        {"value outside its range on a continued record", kDaily,
+         [](const Folder& f) { spit(f / "temp/staz/Tmin.dat", {"t", "4 2 -99", "1 2", "3 4", "5 6", "7", "61"}); }, 1,
+         "station 4 \"D d\" at step 2 is outside -90..60 deg C (missing-value code -99) in file \"temp/staz/Tmin.dat\", "
+         "record 7\n"},
+        // A coordinate that is not finite made LAPACK write outside its arrays.
+        {"station x not a number", kDaily,
+         [](const Folder& f) {
+             spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1000 1000 0", "B NaN 1500 0", "C 2500 6000 0", "D 6 6 0"});
+         },
+         1, "Metfield: x nan of station 2 \"B\" is not a finite number in file \"temp/staz/Stazioni-meteo.dat\", record 3\n"},
+        {"station elevation infinite on a continued record", kDaily,
+         [](const Folder& f) {
+             spit(f / "temp/staz/Stazioni-meteo.dat",
+                  {"4", "A 1000 1000 0", "B 5000 1500 0", "C 2500", "6000", "-Inf", "D 6 6 0"});
+         },
+         1, "Metfield: elevation -inf of station 3 \"C\" is not a finite number in file \"temp/staz/Stazioni-meteo.dat\", "
+            "record 6\n"},
         // Finite values whose squared differences overflow single precision
         // used to reach LAPACK as a system of infinities and corrupt memory.
-        {"values too large for the variogram", kDaily,
-         [](const Folder& f) { spit(f / "temp/staz/Tmin.dat", {"t", "4 1 -99", "3e19 -3e19 1 2"}); }, 1,
-         "Metfield: variogram of \"temp/staz/Tmin.dat\": the estimated variance is infinite, the squared "
+        // (Rain has no lower bound: only its values can still be so large.)
+        {"values too large for the variogram", kRain,
+         [](const Folder& f) { spit(f / "temp/staz/pio.dat", {"t", "3 1 -1", "-3e19 1 2"}); }, 1,
+         "Metfield: variogram of \"temp/staz/pio.dat\": the estimated variance is infinite, the squared "
          "differences of its station values exceed single precision\n"},
         {"no stations", kDaily, [](const Folder& f) { spit(f / "temp/staz/Stazioni-meteo.dat", {"0"}); }, 1,
          "station count 0"},
@@ -332,7 +357,7 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
         if (fs::exists(f / "Risultatimodello/Output_Kriging")) {
             EXPECT_TRUE(f.files("Risultatimodello/Output_Kriging").empty()) << c.what;
         }
-        EXPECT_FALSE(fs::exists(f / "temp/staz/Variogramma-Tmin.txt")) << c.what;
+        for (const std::string& name : f.files("temp/staz")) EXPECT_NE(name.rfind("Variogramma-", 0), 0u) << c.what;
     }
 }
 
@@ -372,20 +397,40 @@ TEST(Program, BadEarlierSeriesLeavesTheHistoryIntact)
 }
 
 // The fixture's last step holds one station at -3.0: the temperatures keep
-// it, the variables that cannot be negative write 0.
+// it, radiation (no lower bound, as a sensor's offset may read below 0) writes
+// 0, and the humidities and wind speed, which no station reports below 0,
+// refuse it; with 3.0 there they run.
 TEST(Program, EveryDailyVariableHasItsFilesTitleAndFloor)
 {
     const struct {
         int code;
         const char* word;
         const char* title;
-    } vars[] = {{2, "Tmax", "Temp. massima (\xB0" "C)"}, {3, "Tmin", "Temp. minima (\xB0" "C)"},
-                {4, "Rtot", "Radiazione (MJ/m2)"},      {5, "URmax", "UR massima (%)"},
-                {6, "URmin", "UR minima (%)"},           {7, "vv2m", "Vento a 2 m (m/s)"}};
+        const char* refusal;  // of -3.0, when refused
+    } vars[] = {{2, "Tmax", "Temp. massima (\xB0" "C)", nullptr},
+                {3, "Tmin", "Temp. minima (\xB0" "C)", nullptr},
+                {4, "Rtot", "Radiazione (MJ/m2)", nullptr},
+                {5, "URmax", "UR massima (%)", "maximum relative humidity -3 of station 2 \"B\" at step 4 is outside 0..110 %"},
+                {6, "URmin", "UR minima (%)", "minimum relative humidity -3 of station 2 \"B\" at step 4 is outside 0..110 %"},
+                {7, "vv2m", "Vento a 2 m (m/s)", "wind speed at 2 m -3 of station 2 \"B\" at step 4 is outside 0..100 m/s"}};
     for (const auto& v : vars) {
         Folder f(kDaily);
         spit(f / "temp/input-kriging.txt", {"", "temp\\staz", "", "", std::to_string(v.code), "", "prova"});
-        if (v.code != 3) fs::rename(f / "temp/staz/Tmin.dat", f / (std::string("temp/staz/") + v.word + ".dat"));
+        const fs::path series = f / (std::string("temp/staz/") + v.word + ".dat");
+        if (v.code != 3) fs::rename(f / "temp/staz/Tmin.dat", series);
+        double last = -3.0;
+        if (v.refusal) {
+            const Outcome refused = f.run();
+            EXPECT_EQ(refused.status, 1) << v.word;
+            EXPECT_EQ(refused.err, "Metfield: " + std::string(v.refusal) + " (missing-value code -99) in file \"temp\\staz/" +
+                                       v.word + ".dat\", record 7\n")
+                << v.word;
+            EXPECT_TRUE(f.files("Output_Kriging").empty()) << v.word;
+            std::string text = read_file(series);
+            text.replace(text.find("-3.0"), 4, "3.0");
+            testsupport::write_file(series, text);
+            last = 3.0;
+        }
         const Outcome r = f.run();
         ASSERT_EQ(r.status, 0) << v.word << r.err;
         EXPECT_TRUE(fs::exists(f / (std::string("Output_Kriging/02-gen-05-") + v.word + ".txt"))) << v.word;
@@ -396,13 +441,63 @@ TEST(Program, EveryDailyVariableHasItsFilesTitleAndFloor)
         const std::string title = v.title;
         EXPECT_EQ(z[1], "Data    Passo(s)  " + std::string(2 + 23 - title.size(), ' ') + title + "     Qualit\xE0")
             << v.word;
-        const bool below_zero = v.code == 2 || v.code == 3;
-        const std::string cell = below_zero ? "     -3.00" : "      0.00";
+        const std::string shown = last > 0 ? " 3.00" : v.code == 2 || v.code == 3 ? "-3.00" : " 0.00";
+        const std::string cell = "     " + shown;
         EXPECT_EQ(records(read_file(f / (std::string("Output_Kriging/04-gen-05-") + v.word + ".txt")))[3],
                   cell + cell + cell + cell)
             << v.word;
-        EXPECT_EQ(z.back(), std::string("04-gen-05     86400            ") + (below_zero ? "-3.00" : " 0.00") + "       1")
-            << v.word;
+        EXPECT_EQ(z.back(), "04-gen-05     86400            " + shown + "       1") << v.word;
+    }
+}
+
+// Each variable's range holds at its ends and refuses just beyond them; rain
+// and radiation take any value below theirs, and the missing-value code itself
+// is never checked.
+TEST(Program, StationValuesMustLieInTheRangeOfTheirVariable)
+{
+    struct Case {
+        int code;
+        const char* word;
+        std::string values;  // of the one step, missing-value code -9999
+        const char* refusal;  // nullptr: the run goes on
+    };
+    const std::vector<Case> cases = {
+        {2, "Tmax", "60 -90 -9999 12", nullptr},
+        {2, "Tmax", "60.01 -90 -9999 12", "maximum temperature 60.01 of station 1 \"A\" at step 1 is outside -90..60 deg C"},
+        {3, "Tmin", "1 -90.5 2 3", "minimum temperature -90.5 of station 2 \"B\" at step 1 is outside -90..60 deg C"},
+        {4, "Rtot", "60 -2.5 0 -9999", nullptr},
+        {4, "Rtot", "1 2 60.1 3", "total radiation 60.1 of station 3 \"C\" at step 1 is above 60 MJ/m2 per day"},
+        {5, "URmax", "110 0 -9999 50", nullptr},
+        {5, "URmax", "110.5 0 50 50", "maximum relative humidity 110.5 of station 1 \"A\" at step 1 is outside 0..110 %"},
+        {6, "URmin", "10 -0.1 50 50", "minimum relative humidity -0.1 of station 2 \"B\" at step 1 is outside 0..110 %"},
+        {7, "vv2m", "100 0 3 -9999", nullptr},
+        {7, "vv2m", "1 2 3 100.1", "wind speed at 2 m 100.1 of station 4 \"D d\" at step 1 is outside 0..100 m/s"},
+        {7, "vv2m", "1 inf 3 4", "wind speed at 2 m inf of station 2 \"B\" at step 1 is not a finite number"},
+        {1, "pio", "500 -4 -9999", nullptr},
+        {1, "pio", "500.5 -4 -9999", "rain 500.5 of station 1 \"A\" at step 1 is above 500 mm per hour"},
+        {1, "pio", "1 -inf 2", "rain -inf of station 2 \"B\" at step 1 is not a finite number"},
+    };
+    for (const Case& c : cases) {
+        const bool rain = c.code == 1;
+        Folder f(rain ? kRain : kDaily);
+        spit(f / "temp/input-kriging.txt", {"", "'temp/staz'", "", "", std::to_string(c.code), "", "prova"});
+        if (!rain) fs::remove(f / "temp/staz/Tmin.dat");
+        spit(f / (std::string("temp/staz/") + c.word + ".dat"), {"t", rain ? "3 1 -9999" : "4 1 -9999", c.values});
+        spit(f / "temp/Date.txt", rain ? std::vector<std::string>{"", "", "", "", "01-gen-05 07"}
+                                       : std::vector<std::string>{"", "", "01-gen-05"});
+        const Outcome r = f.run();
+        const std::string id = std::string(c.word) + " " + c.values;
+        if (!c.refusal) {
+            EXPECT_EQ(r.status, 0) << id << "\n" << r.err;
+            EXPECT_EQ(f.files("Output_Kriging").size(), 1u) << id;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << id;
+        EXPECT_EQ(r.err.rfind("Metfield: " + std::string(c.refusal), 0), 0u) << id << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string("in file \"temp/staz/") + c.word + ".dat\", record 3\n"), std::string::npos)
+            << id << "\n" << r.err;
+        EXPECT_TRUE(f.files("Output_Kriging").empty()) << id;
+        EXPECT_FALSE(fs::exists(f / (std::string("temp/staz/Variogramma-") + c.word + ".txt"))) << id;
     }
 }
 

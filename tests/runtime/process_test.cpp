@@ -102,6 +102,35 @@ TEST_F(Process, RunTimeFailures) {
     EXPECT_EQ(r.err.substr(0, 29), "Chanflow: run-time error: can");
 }
 
+// A bad token may be a whole file of digits or hold NUL and escape bytes: the
+// line quotes at most 60 of its characters and no control byte in the token
+// or in the name reaches the console.
+TEST_F(Process, BadTokensAreQuotedShortAndPrintable) {
+    const std::string sixty(60, '7');
+    struct Case {
+        const char* id;
+        std::string file, bytes, quoted;
+    } cases[] = {
+        {"60 characters whole", "a.dat", sixty.substr(1) + "x\r\n", "\"" + sixty.substr(1) + "x\""},
+        {"61 characters cut", "a.dat", sixty + "x\r\n", "\"" + sixty + "\"... (61 characters)"},
+        {"100 kB token", "a.dat", std::string(100000, '7') + "x\r\n", "\"" + sixty + "\"... (100001 characters)"},
+        {"NUL and escape", "a.dat", std::string("1\0\x1b[2J\x7f", 7) + "\r\n", "\"1\\x00\\x1B[2J\\x7F\""},
+        {"C1 control, Latin-1 letter", "a.dat", "9\x9b\xe8\r\n", "\"9\\x9B\xe8\""},
+        {"cut before escaping", "a.dat", sixty + std::string(5, '\0') + "\r\n",
+         "\"" + sixty + "\"... (65 characters)"},
+        {"control byte in the name", "b\x01\x1b.dat", "0.00\r\n", "\"0.00\""},
+    };
+    for (const auto& c : cases) {
+        rtt::write_file(c.file, c.bytes);
+        auto r = run_probe({"read-int", c.file}, "", true);
+        EXPECT_EQ(r.status, 2) << c.id;
+        const std::string name = c.file == "a.dat" ? c.file : "b\\x01\\x1B.dat";
+        EXPECT_EQ(r.err, "Rainrun3: run-time error: cannot convert " + c.quoted + " to integer (record 1); unit 5, file \"" +
+                             name + "\"\n")
+            << c.id;
+    }
+}
+
 TEST_F(Process, UncaughtExceptionsEndWithADiagnostic) {
     struct Case {
         const char* kind;

@@ -104,6 +104,8 @@
 //     cannot read: <system error text>
 //     a <kind> cannot be written with an <X> field   (item/layout mismatch)
 //     layout "<layout>" has items left but no field to repeat for them
+//   Values, fields and names in these lines are quoted by quote(): control
+//   bytes as \xNN, a value or field cut to its first 60 characters.
 //   An exception that the program does not catch ends the run the same way
 //   (init() installs this), with one of the lines
 //     <Program>: run-time error: not enough memory
@@ -162,6 +164,12 @@ private:
 std::string fit(std::string_view s, std::size_t width);  // cut or blank-fill on the right
 std::string_view trim_right(std::string_view s);         // without trailing blanks
 std::string digits(long value, int width);               // zero-padded: digits(7,3) == "007"
+// A text from the input as a message quotes it: in double quotes, control
+// bytes (0-31, 127, 128-159) written as \xNN, and when longer than `most`
+// characters only the first `most`, followed by `..." (N characters)` after
+// the closing quote, so that a token of 100 kB or one full of NUL bytes
+// still makes one readable line.
+std::string quote(std::string_view s, std::size_t most = 60);
 
 // ---------------------------------------------------------------- process
 
