@@ -12,6 +12,8 @@ namespace rainrun {
 namespace {
 
 constexpr int kRunFileCheckUnit = 116;  // the run file read ahead, beside kRunFileUnit
+constexpr std::size_t kNameField = 30;  // file names of the run file, keyboard and reservoir file
+constexpr std::size_t kLongestRecord = std::size_t{1} << 20;  // longest record the run-time reads
 
 std::span<double> columns(SubbasinTable& t, int i) { return {t.rows[i].data() + 1, kSubbasinColumns}; }
 
@@ -29,11 +31,46 @@ void check_elements(const std::string& file, int r, const Reservoir& res) {
                        " must be 0 or 1");
 }
 
+// The rest of a record after a name's field, however long.
+std::string record_rest() { return std::string(kLongestRecord, ' '); }
+
+// A cut name would open or replace a file the operator never named. `rest`
+// is what follows the field in its record: a name runs past the field when
+// its last character and the next one are both non-blank, so that "name,
+// blanks, comment" keeps to the field.
+void refuse_overflow(std::string_view file, long record, const std::string& what, std::string_view field,
+                     std::string_view rest) {
+    if (field.back() == ' ' || rest.front() == ' ') return;
+    const std::string written = std::string(field) + std::string(rest.substr(0, rest.find(' ')));
+    fail(file, what + " (record " + num(record) + "): name " + rt::quote(written) + " runs past its field of " +
+                   num(static_cast<long>(field.size())) +
+                   " characters (a comment after a name needs a blank before it)");
+}
+
+// A name's field of 30 characters and the rest of its record.
+const rt::Format& name_and_rest() {
+    static const rt::Format f("(A30,A)");
+    return f;
+}
+
+// The reservoir file's name, typed at the keyboard: a whole line of at most
+// kNameField characters.
+rt::Text<kNameField> typed_name() {
+    rt::Text<kNameField> name;
+    std::string rest = record_rest();
+    rt::read_fmt(rt::console(), name_and_rest(), {name, rt::ReadItem::text(rest.data(), rest.size())});
+    const std::string line(rt::trim_right(std::string(name.view()) + rest));
+    if (line.size() > kNameField)
+        fail("(keyboard)", "the reservoir file name " + rt::quote(line) + " has " +
+                               num(static_cast<long>(line.size())) + " characters; a name may have at most " +
+                               num(static_cast<long>(kNameField)));
+    return name;
+}
+
 }  // namespace
 
 void read_reservoirs(ReservoirFile& reservoirs, int count, std::string_view path) {
     static const rt::Format a80("(A80)");
-    static const rt::Format a30("(A30)");
     const std::string file(rt::trim_right(path));
     rt::Unit& u = rt::open(25, path);
     reservoirs.count = count;
@@ -62,14 +99,18 @@ void read_reservoirs(ReservoirFile& reservoirs, int count, std::string_view path
             res.curve_discharge[k].assign(points + 1, 0.0);
             for (int m = 1; m <= points; ++m) rt::read(u, res.curve_level[k][m], res.curve_discharge[k][m]);
         }
-        if (res.assigned_flag == 1.0) rt::read_fmt(u, a30, {res.assigned_file});
+        if (res.assigned_flag == 1.0) {
+            std::string rest = record_rest();
+            rt::read_fmt(u, name_and_rest(), {res.assigned_file, rt::ReadItem::text(rest.data(), rest.size())});
+            refuse_overflow(file, u.records_read(), "reservoir " + num(r) + ", the assigned-outflow file",
+                            res.assigned_file.view(), rest);
+        }
     }
     rt::close(25);
 }
 
 void check_run_file_paths() {
-    static const rt::Format a10("(A10)");
-    static const rt::Format a30("(A30)");
+    static const rt::Format a10("(A10,A)");
     using rt::IoStatus;
     rt::Unit& u = rt::open(kRunFileCheckUnit, rt::fit(kRunFile, 30));
     // The same reads as the readers make, so that each value comes from the
@@ -79,6 +120,8 @@ void check_run_file_paths() {
         int value = 0;
         return skip() && rt::read_list_status(u, {value}) == IoStatus::ok;
     };
+    std::string rest = record_rest();
+    const rt::ReadItem rest_item = rt::ReadItem::text(rest.data(), rest.size());
     struct Named {
         int entry;
         const char* what;
@@ -86,17 +129,22 @@ void check_run_file_paths() {
     };
     std::vector<Named> named;
     auto file = [&](int entry, const char* what) {
-        rt::Text<30> name;
-        if (!skip() || rt::read_fmt_status(u, a30, {name}) != IoStatus::ok) return false;
+        rt::Text<kNameField> name;
+        if (!skip() || rt::read_fmt_status(u, name_and_rest(), {name, rest_item}) != IoStatus::ok) return false;
+        refuse_overflow(kRunFile, u.records_read(), "entry " + num(entry) + ", " + what, name.view(), rest);
         named.push_back({entry, what, name});
         return true;
     };
     RunNames names;
+    auto folder = [&] {
+        if (!skip() || rt::read_fmt_status(u, a10, {names.folder, rest_item}) != IoStatus::ok) return false;
+        refuse_overflow(kRunFile, u.records_read(), "entry 1, the basin folder", names.folder.view(), rest);
+        return true;
+    };
     // Entries 1 to 8 in order (entry 2, the rule, is one fixed-width record);
     // the first that cannot be read ends the scan.
-    (void)(skip() && rt::read_fmt_status(u, a10, {names.folder}) == IoStatus::ok && skip() && skip() &&
-           file(3, "the geometry file") && file(4, "the soil file") && integer() && integer() &&
-           file(7, "the rain file") && file(8, "the result file"));
+    (void)(folder() && skip() && skip() && file(3, "the geometry file") && file(4, "the soil file") && integer() &&
+           integer() && file(7, "the rain file") && file(8, "the result file"));
     rt::close(kRunFileCheckUnit);
     names.folder_length = static_cast<int>(names.folder.trimmed().size());
     // A blank folder, or an entry that cannot be read, is left to the readers.
@@ -140,9 +188,7 @@ void read_geom(Rainrun& run) {
     check_count(file, "number of reservoirs", reservoirs, 0, kMaxRunReservoirs);
     if (reservoirs > 0) {
         rt::write(rt::console(), "nome del file con le caratteristiche dei serbatoi");
-        rt::Text<30> name;
-        rt::read_fmt(rt::console(), a30, {name});
-        read_reservoirs(run.reservoirs, reservoirs, name.view());
+        read_reservoirs(run.reservoirs, reservoirs, typed_name().view());
     }
 
     int nsb = 0;

@@ -143,7 +143,7 @@ TEST(Program, BadInputStopsWithAMessageNamingFileAndValue) {
         const char* message;
     } cases[] = {
         {"temp/lavoro.dat", 2, "", "entry 1, the basin folder name, is blank"},
-        {"temp/lavoro.dat", 6, "una_geometria_dal_nome_lungo.txt", "is longer than 40 characters"},
+        {"temp/lavoro.dat", 6, "una_geometria_dal_nome_lun.txt", "is longer than 40 characters"},
         {"temp/lavoro.dat", 10, "10001", "number of weather days, 10001 is outside 0..10000"},
         {"temp/esempio/geometria.txt", 2, "4", "number of reservoirs 4 is outside 0..3"},
         {"temp/esempio/geometria.txt", 3, "51", "number of sub-basins 51 is outside 1..50"},
@@ -211,15 +211,19 @@ TEST(Program, ReservoirFileCountsAreChecked) {
     EXPECT_NE(r.out.find("Serbatoio di prova"), std::string::npos);
 }
 
-// Every path composed from the run file's names must fit 40 characters; the
-// run stops on the first that does not before it reads or writes anything
-// else (with the folder "esempio" a name may have 27 characters).
-TEST(Program, LongPathsStopTheRunBeforeAnyComputation) {
+// A name that runs past its field, or a path composed from the run file's
+// names that does not fit 40 characters, stops the run before it reads or
+// writes anything else. With the folder "esempio" a name may have 27
+// characters; with the folder "ev" every 30-character name fits its path,
+// so only the field check stands between a longer name and the wrong file.
+TEST(Program, NamesThatDoNotFitStopTheRunBeforeAnyComputation) {
     const std::string name28 = "idrogramma_della_chiusura.xy";
+    const std::string result30 = "idrogramma_chiusura_evento_nov";
     struct Case {
         int record;
         std::string text;
         std::string message;  // empty: the run completes
+        std::string folder = "esempio";
     } cases[] = {
         {6, "geometria_del_bacino_xxx.txt", "entry 3, the geometry file: path \"temp/esempio/geometria_del_bacino_xxx.txt\""},
         {8, "suolo_del_bacino_di_prova.xy", "entry 4, the soil file"},
@@ -228,14 +232,35 @@ TEST(Program, LongPathsStopTheRunBeforeAnyComputation) {
                          "\" is longer than 40 characters (in the basin folder \"esempio\" a file name may have at "
                          "most 27 characters)"},
         {16, name28.substr(0, 27), ""},
+        {2, "ev_di_prova", "entry 1, the basin folder (record 2): name \"ev_di_prova\" runs past its field of 10",
+         "ev"},
+        {6, "geometria_del_bacino_di_prova.txt",
+         "entry 3, the geometry file (record 6): name \"geometria_del_bacino_di_prova.txt\" runs past its field of "
+         "30",
+         "ev"},
+        {8, "suolo_del_bacino_di_prova_2023.txt commento",
+         "entry 4, the soil file (record 8): name \"suolo_del_bacino_di_prova_2023.txt\"", "ev"},
+        {14, "pioggia_evento_novembre_23.txt.corretto",
+         "entry 7, the rain file (record 14): name \"pioggia_evento_novembre_23.txt.corretto\"", "ev"},
+        {16, result30 + "_A.out", "entry 8, the result file (record 16): name \"" + result30 + "_A.out\"", "ev"},
+        // Quoted up to 60 characters.
+        {16, std::string(100, 'q'),
+         "entry 8, the result file (record 16): name \"" + std::string(60, 'q') + "\"... (100 characters) runs past",
+         "ev"},
+        // A full field followed by a blank and a comment keeps to the field.
+        {16, result30 + " commento", "", "ev"},
     };
     for (const Case& c : cases) {
         Example ex;
+        if (c.folder != "esempio") {
+            fs::rename(ex.basin(""), ex.at("temp/" + c.folder));
+            replace_record(ex.at("temp/lavoro.dat"), 2, c.folder);
+        }
         replace_record(ex.at("temp/lavoro.dat"), c.record, c.text);
         const RunResult r = ex.run();
         if (c.message.empty()) {
             EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_TRUE(fs::exists(ex.basin(c.text))) << c.text;
+            EXPECT_TRUE(fs::exists(ex.at("temp/" + c.folder + "/" + c.text.substr(0, c.text.find(' '))))) << c.text;
             continue;
         }
         EXPECT_EQ(r.status, 1) << c.text;
@@ -244,7 +269,7 @@ TEST(Program, LongPathsStopTheRunBeforeAnyComputation) {
         EXPECT_EQ(r.out, "") << c.text;
         EXPECT_FALSE(fs::exists(ex.at("GEOM"))) << c.text;
         EXPECT_FALSE(fs::exists(ex.at("GIUH.dat"))) << c.text;
-        EXPECT_FALSE(fs::exists(ex.basin("Tempi_residenza.txt"))) << c.text;
+        EXPECT_FALSE(fs::exists(ex.at("temp/" + c.folder + "/Tempi_residenza.txt"))) << c.text;
     }
 }
 

@@ -438,4 +438,52 @@ TEST(WholeRun, ReservoirFailuresEndTheRun) {
     }
 }
 
+// The reservoir file's name typed at the keyboard holds at most 30
+// characters, and an assigned-outflow file's name keeps to its field of 30,
+// as the run file's names do; the cut name of each case names a file that
+// exists, which the run would otherwise have read.
+TEST(WholeRun, ReservoirNamesThatRunPastTheirFieldsAreRefused) {
+    const std::string typed30 = "serbatoio_paratoie_versione_A1";
+    const std::string assigned30 = "portata_assegnata_serbatoio_n1";
+    const std::vector<std::string> assigned = {"Assegnato", "0 0 0 1", "0 0 1 0 100 0 1", "50 40"};
+    auto with_name = [&](const std::string& name) {
+        std::vector<std::string> recs = assigned;
+        recs.push_back(name);
+        return recs;
+    };
+    struct Case {
+        std::vector<std::string> reservoir;
+        std::string typed;
+        std::string err;  // empty: the run completes
+    } cases[] = {
+        {kRoutedReservoir, typed30 + "2.txt",
+         "Rainrun3: (keyboard): the reservoir file name \"" + typed30 +
+             "2.txt\" has 35 characters; a name may have at most 30\n"},
+        {kRoutedReservoir, rt::fit(typed30.substr(0, 8), 38) + "x",
+         "Rainrun3: (keyboard): the reservoir file name \"" + rt::fit(typed30.substr(0, 8), 38) +
+             "x\" has 39 characters; a name may have at most 30\n"},
+        {kRoutedReservoir, typed30 + "   ", ""},
+        {with_name(assigned30 + ".txt"), typed30,
+         "Rainrun3: " + typed30 + ": reservoir 1, the assigned-outflow file (record 5): name \"" + assigned30 +
+             ".txt\" runs past its field of 30 characters (a comment after a name needs a blank before it)\n"},
+        {with_name(assigned30 + " portata in uscita"), typed30, ""},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        make_reservoir_basin(dir.path(), 1, c.reservoir);
+        fs::rename(dir.path() / "serb.txt", dir.path() / typed30);
+        write_records(dir.path() / "stdin.txt", {c.typed});
+        write_records(dir.path() / assigned30, {"2", "0 5", "300 5"});
+        const RunResult r = run_program(dir.path(), (dir.path() / "stdin.txt").string());
+        if (c.err.empty()) {
+            EXPECT_EQ(r.status, 0) << c.typed << "\n" << r.err;
+            EXPECT_TRUE(fs::exists(dir.path() / "temp" / "esempio" / "idrogramma.out")) << c.typed;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << c.typed;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(fs::exists(dir.path() / "GEOM")) << c.typed;
+    }
+}
+
 }  // namespace
