@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tools and libraries the suite needs, when they are missing.
+# Installing needs root: without root and without sudo it prints the command to
+# run as root and stops.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -7,8 +9,22 @@ command -v g++ >/dev/null || need+=(g++)
 for pkg in libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update
-  $SUDO apt-get install -y "${need[@]}"
+[ ${#need[@]} -eq 0 ] && exit 0
+install="apt-get install -y ${need[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update
+  $install
+elif command -v sudo >/dev/null; then
+  sudo apt-get update
+  sudo $install
+else
+  {
+    echo "deps.sh: missing: ${need[*]}"
+    echo "deps.sh: installing packages needs root, and sudo is not available; run as root:"
+    echo
+    echo "    apt-get update && $install"
+    echo
+    echo "deps.sh: then run this command again."
+  } >&2
+  exit 1
 fi

@@ -20,7 +20,20 @@ echo "== rainrun3: rain to outlet hydrograph (basin folder $run/basin)"
 # continue at the end of standard input.
 (cd "$run/basin" && "$bin/rainrun3" </dev/null >console.txt)
 hydrograph="$run/basin/temp/esempio/idrogramma.out"
-grep -a -E 'Portata al colmo|Per un tempo|Volume totale' "$hydrograph"
+# The file's "Volume totale defluito" is the effective rain, what the soil
+# balance passes on as surface and deep runoff over the run, not the volume the
+# hydrograph carries: that is the last value of "Area sotesa alla portata".
+tr -d '\r' <"$hydrograph" | awk -F= '
+  /Portata al colmo/ { peak = $2 + 0 }
+  /Per un tempo/ { at = $2 + 0 }
+  /Volume totale defluito/ { rain = $2 + 0 }
+  /Area sotesa alla portata/ { n = split($2, v, " "); deep = v[1]; surface = v[2]; volume = v[n] }
+  END {
+    printf "outlet peak        %.2f m3/s at %.1f h\n", peak, at
+    printf "hydrograph volume  %.2f m3 (deep %.2f, surface %.2f)\n", volume, deep, surface
+    printf "effective rain     %.2f m3, labelled \"Volume totale defluito\" in the file: the\n", rain
+    printf "                   surface and deep runoff of the soil balance, not the hydrograph volume\n"
+  }'
 
 echo "== chanflow: the hydrograph as upstream series of the network ($run/network)"
 cp "$hydrograph" "$run/network/contorno/01.out"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The storm chain: rainrun3's outlet hydrograph must be read unchanged by
+# The storm chain: rainrun3's outlet hydrograph must be read by
 # chanflow as an upstream discharge series, and the discharge imposed at the
 # network's first section must carry the hydrograph's peak.
 set -euo pipefail
