@@ -64,10 +64,12 @@ void READ(Network& net) {
     const std::string file(rt::trim_right(path.view()));
 
     rt::Unit& ds = rt::open(kDataSetUnit, file);
-    rt::open_replace(kSilUnit, names[0]);
-    rt::open_replace(kReportUnit, names[1]);
-    rt::open_replace(kPlotUnit, names[2]);
-    rt::open_replace(kAltUnit, names[3]);
+    // Held until the input is read and checked: a refused value leaves the
+    // earlier run's results as they were.
+    rt::open_replace_held(kSilUnit, names[0]);
+    rt::open_replace_held(kReportUnit, names[1]);
+    rt::open_replace_held(kPlotUnit, names[2]);
+    rt::open_replace_held(kAltUnit, names[3]);
 
     read_control(net, ds);
     rt::read(rt::open(kStepFileUnit, kStepFile), net.nsteps);
@@ -75,6 +77,7 @@ void READ(Network& net) {
     read_network(net, ds, kLimits, file, kStepFile, series_name, nullptr);
     rt::close(kDataSetUnit);
     check_references(net, file);
+    rt::release_held();
 }
 
 }  // namespace chanflow

@@ -32,10 +32,12 @@ void READ(chanflow::Network& net, StructureState& st) {
     using namespace chanflow;
     const std::string file = stem_name(".DAT");
     rt::Unit& ds = rt::open(kDataSetUnit, file);
-    rt::open_replace(kSilUnit, stem_name(".SIL"));
-    rt::open_replace(kReportUnit, stem_name(".RIS"));
-    rt::open_replace(kPlotUnit, stem_name(".PLO"));
-    rt::open_replace(kAltUnit, stem_name(".ALT"));
+    // Held until the input is read and checked: a refused value leaves the
+    // earlier run's results as they were.
+    rt::open_replace_held(kSilUnit, stem_name(".SIL"));
+    rt::open_replace_held(kReportUnit, stem_name(".RIS"));
+    rt::open_replace_held(kPlotUnit, stem_name(".PLO"));
+    rt::open_replace_held(kAltUnit, stem_name(".ALT"));
 
     read_control(net, ds);
     rt::read(rt::open(kStepCountUnit, kStepCountFile), net.nsteps);
@@ -51,6 +53,7 @@ void READ(chanflow::Network& net, StructureState& st) {
     check_references(net, file);
     NetworkFacts facts{file, net.nt, net.nbc, [&net](int b) { return net.boundaries[b].variable; }};
     check_structures(st, facts);
+    rt::release_held();
 }
 
 }  // namespace gatenode

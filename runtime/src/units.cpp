@@ -157,6 +157,8 @@ public:
         given_ = r.given;
         readonly_ = readonly;
         created_ = !r.exists;
+        made_ = !r.exists;
+        held_ = false;
         struct stat st;
         if (::fstat(fd, &st) == 0) { dev_ = st.st_dev; ino_ = st.st_ino; }
         wbuf_.clear();
@@ -172,6 +174,40 @@ public:
         rewind();
     }
 
+    // Output is kept in memory and the file left as it is until release().
+    void hold() {
+        ensure_connected();
+        if (readonly_) detail::fail(*this, "cannot write: file is read-only");
+        wbuf_.clear();
+        rewind();
+        mode_ = Mode::writing;
+        held_ = true;
+    }
+
+    // The file is emptied and receives what was held, as open_replace() and
+    // the writes since would have left it.
+    void release() {
+        if (!held_) return;
+        held_ = false;
+        if (::ftruncate(fd_, 0) != 0) {
+            if (detail::failing()) return;
+            detail::fail(*this, std::string("cannot write: ") + std::strerror(errno));
+        }
+        flush();
+    }
+
+    // What was held is dropped: the file stays as it was before the open, and
+    // one the open created is removed again.
+    void discard() {
+        if (!held_) return;
+        held_ = false;
+        wbuf_.clear();
+        if (made_) ::unlink(path_.c_str());
+        detach();
+    }
+
+    bool held() const { return held_; }
+
     // Back to the first record, as after an open.
     void rewind() {
         mode_ = Mode::fresh;
@@ -184,6 +220,7 @@ public:
 
     void detach() {
         if (fd_ < 0) return;
+        release();
         flush();
         int fd = fd_;
         fd_ = -1;
@@ -260,7 +297,7 @@ public:
     }
 
     void flush() override {
-        if (fd_ < 0 || mode_ != Mode::writing || wbuf_.empty()) return;
+        if (held_ || fd_ < 0 || mode_ != Mode::writing || wbuf_.empty()) return;
         std::size_t done = 0;
         while (done < wbuf_.size()) {
             ssize_t n = ::pwrite(fd_, wbuf_.data() + done, wbuf_.size() - done, wpos_);
@@ -300,6 +337,7 @@ private:
     int fd_ = -1;
     std::string name_, path_, given_;
     bool readonly_ = false, created_ = false;
+    bool held_ = false, made_ = false;  // see hold(); made_: the open created the file
     bool unterminated_ = false;  // the last record read had no end and nothing follows it
     dev_t dev_ = 0;
     ino_t ino_ = 0;
@@ -399,7 +437,9 @@ Unit& open(int n, std::string_view name) {
     return u;
 }
 
-Unit& open_replace(int n, std::string_view name) {
+namespace {
+// Connects a result file, refusing one that another unit holds open.
+FileUnit& connect_result(int n, std::string_view name) {
     flush_all();
     FileUnit& u = slot(n);
     connect(u, name);
@@ -410,8 +450,28 @@ Unit& open_replace(int n, std::string_view name) {
         for (auto& [other, f] : table())
             if (other != n && f->same_file(st))
                 detail::fail(u, "cannot replace file: it is the file open on unit " + std::to_string(other));
+    return u;
+}
+}  // namespace
+
+Unit& open_replace(int n, std::string_view name) {
+    FileUnit& u = connect_result(n, name);
     u.empty();
     return u;
+}
+
+Unit& open_replace_held(int n, std::string_view name) {
+    FileUnit& u = connect_result(n, name);
+    u.hold();
+    return u;
+}
+
+void release_held() {
+    for (auto& [n, u] : table()) u->release();
+}
+
+void discard_held() {
+    for (auto& [n, u] : table()) u->discard();
 }
 
 void close(int n) {

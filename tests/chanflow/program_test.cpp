@@ -158,10 +158,40 @@ TEST(Program, ResultFilesAreWrittenFresh) {
     for (const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"}) f.write(std::string("temp/prova-CN") + ext, "old\r\n");
     ASSERT_EQ(f.run().status, 0);
     EXPECT_EQ(f.read("temp/prova-CN.SIL"), "");  // no nodes: nothing written, nothing old left
-    for (const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"}) f.write(std::string("temp/prova-CN") + ext, "old\r\n");
-    f.write("temp/passitemp.txt", "10000\r\n");
-    ASSERT_EQ(f.run().status, 1);
-    for (const char* ext : {".PLO", ".SIL", ".ALT"}) EXPECT_EQ(f.read(std::string("temp/prova-CN") + ext), "") << ext;
+}
+
+// Input refused as it is read leaves the results of the run before it as
+// they were; a stop once the run has started writes them fresh.
+TEST(Program, RefusedInputLeavesTheEarlierResults) {
+    Folder f(kTrunk);
+    ASSERT_EQ(f.run().status, 0);
+    std::vector<std::string> before;
+    for (const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"}) before.push_back(f.read(std::string("temp/prova-CN") + ext));
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+    } refused[] = {
+        {"temp/passitemp.txt", "14", "10000"},
+        {"temp/canale.dat", "200 5 1.5 -0.06", "200 -4 1.5 -0.06"},
+        {"temp/canale.dat", "\r\n0.8\r\n", "\r\n-3.0\r\n"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.to);
+        Folder g(kTrunk);
+        for (int k = 0; const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"})
+            g.write(std::string("temp/prova-CN") + ext, before[static_cast<std::size_t>(k++)]);
+        g.edit(c.file, c.from, c.to);
+        ASSERT_EQ(g.run().status, 1);
+        for (int k = 0; const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"})
+            EXPECT_EQ(g.read(std::string("temp/prova-CN") + ext), before[static_cast<std::size_t>(k++)]) << ext;
+    }
+    // Nothing is left behind where there was no earlier run.
+    Folder g(kTrunk);
+    g.edit("temp/canale.dat", "200 5 1.5 -0.06", "200 -4 1.5 -0.06");
+    ASSERT_EQ(g.run().status, 1);
+    for (const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"})
+        EXPECT_FALSE(g.exists(std::string("temp/prova-CN") + ext)) << ext;
 }
 
 struct Failure {

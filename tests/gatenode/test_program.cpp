@@ -356,6 +356,20 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
         }
 }
 
+// A refused opening file leaves the results of the run before it as they were.
+TEST(FailingRun, RefusedInputLeavesTheEarlierResults) {
+    const RunResult good = run_copy(kExample);
+    ASSERT_EQ(good.status, 0) << good.err;
+    const RunResult r = run_copy(kExample, [&](const fs::path& d) {
+        for (const char* ext : {".SIL", ".RIS", ".PLO", ".ALT"})
+            write_file(d / kSub / (std::string("Millbrookton") + ext), read_file(good.file(ext)));
+        replace_once(d / kSub / "Millbrookton.PAR", "iniziale 0.80", "iniziale -0.80");
+    });
+    ASSERT_EQ(r.status, 1) << r.err;
+    for (const char* ext : {".SIL", ".RIS", ".PLO", ".ALT"})
+        EXPECT_EQ(read_file(r.file(ext)), read_file(good.file(ext))) << ext;
+}
+
 TEST(FileNames, StemExtensionsAndTwoDigitSeriesNumbers) {
     EXPECT_EQ(gatenode::stem_name(".PAR"), "temp/AcqueEsterne/Millbrookton.PAR");
     EXPECT_EQ(gatenode::series_name(7), "temp\\AcqueEsterne\\contorno\\07.out");

@@ -72,6 +72,21 @@ int main(int argc, char** argv) {
         if (argc > 3) rt::stop_with_message(arg, std::stoi(argv[3]));
         rt::stop_with_message(arg);
     }
+    if (what == "held") {  // a result file held while input is read; argv[2]: how the run ends
+        rt::Unit& res = rt::open_replace_held(6, "result.txt");
+        rt::write(res, "new");
+        rt::write(res, std::string(100000, 'x'));  // more than one write chunk
+        rt::open(7, "other.txt");                 // an open flushes every unit
+        if (arg == "release") rt::release_held();
+        rt::write(res, "end");
+        if (arg == "refuse") rt::stop_with_message("bad value");
+        if (arg == "fail") {
+            int i = 0;
+            rt::read(rt::open(5, "missing.txt"), i);
+        }
+        if (arg == "return") return 0;
+        rt::stop();
+    }
     if (what == "stop") rt::stop(std::stoi(arg));
     if (what == "return") {  // main returns without a stop: files still complete
         rt::write(rt::open(3, "kept.txt"), "kept");

@@ -1,6 +1,8 @@
 // Ends of a run, diagnostics and pauses, seen from outside the process.
 #include <rt/rt.hpp>
 
+#include <cstdio>
+
 #include "scratch.hpp"
 
 namespace {
@@ -202,6 +204,30 @@ TEST_F(Process, WarningsAndOwnStops) {
         EXPECT_EQ(r.err, "Rainrun3: short series\n") << c.id;
         EXPECT_EQ(read_file("report.txt"), " written before the stop\r\n") << c.id;
     }
+}
+
+// Results held while the input is read: only the program's own refusal
+// leaves the earlier file; every other end writes it as a replace would.
+TEST_F(Process, HeldResultFiles) {
+    const std::string written = " new\r\n " + std::string(100000, 'x') + "\r\n end\r\n";
+    struct Case {
+        const char* end;
+        int status;
+        bool kept;
+    } cases[] = {
+        {"release", 0, false}, {"stop", 0, false}, {"return", 0, false}, {"fail", 2, false}, {"refuse", 1, true},
+    };
+    for (const auto& c : cases) {
+        rtt::write_file("result.txt", "old\r\n");
+        auto r = run_probe({"held", c.end}, "", true);
+        EXPECT_EQ(r.status, c.status) << c.end;
+        EXPECT_EQ(read_file("result.txt"), c.kept ? "old\r\n" : written) << c.end;
+    }
+    // A refused run leaves no result file where there was none.
+    std::remove("result.txt");
+    auto r = run_probe({"held", "refuse"}, "", true);
+    EXPECT_EQ(r.err, "Rainrun3: bad value\n");
+    EXPECT_FALSE(rtt::exists("result.txt"));
 }
 
 TEST_F(Process, ExitStatuses) {

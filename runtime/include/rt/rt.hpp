@@ -199,6 +199,14 @@ Unit& open(int unit, std::string_view name);  // status unknown
 // A file that another unit holds open is never emptied: that is a run-time
 // failure, so an input named like a result file survives.
 Unit& open_replace(int unit, std::string_view name);
+// Like open_replace(), but the file is left as it is and what is written is
+// held in memory until release_held(), so that input refused by the
+// program's own check (stop_with_message) leaves an earlier run's results
+// as they were (a file the open created is removed). Any other end of the
+// run, and release_held(), write the file as open_replace() would have.
+Unit& open_replace_held(int unit, std::string_view name);
+void release_held();
+void discard_held();  // drops what is held; called by stop_with_message()
 void close(int unit);                          // keep; no effect when not connected
 Unit& unit(int n);                             // connected unit, or its default file
 Unit& console();                               // stdout / stdin
