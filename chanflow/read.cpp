@@ -23,7 +23,8 @@ const Limits& kLimits = kChanflowLimits;
 // of it, and its four result files must be four files.
 void check_scenario(std::string_view scenario, const std::array<std::string, 4>& names) {
     const std::string shown(rt::trim_right(scenario));
-    if (shown.empty())
+    // Tabs count as blanks here: a name of tabs alone is no name a user typed.
+    if (shown.find_first_not_of(" \t") == std::string::npos)
         rt::stop_with_message("info.txt: scenario name is blank (the first 30 characters of its first record)");
     for (std::string_view bad : {"/", "\\", ":", ".."})
         if (scenario.find(bad) != std::string_view::npos)

@@ -249,6 +249,7 @@ const Failure kFailures[] = {
      "step 1: level or discharge of section 1 is not a finite number; the tables end at time level 1"},
     {"BlankScenario", "info.txt", "prova", "     ", 1,
      "Chanflow: info.txt: scenario name is blank (the first 30 characters of its first record)\n"},
+    {"TabsForScenario", "info.txt", "prova", "\t \t", 1, "scenario name is blank"},
     // Values no channel has, refused as their section is read (record 7 holds section 4).
     {"NegativeReachLength", "temp/canale.dat", "200 5 1.5 -0.06", "-200 5 1.5 -0.06", 1,
      "Chanflow: data set \"temp/canale.dat\", record 7: section 4: reach length -200.0000 m is below 0\n"},
