@@ -6,8 +6,8 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
-bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/deps.sh --programs
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DSUITE_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target rainrun3 chanflow
 bin="$top/build/bin"
 run="$top/build/example-run"

@@ -143,9 +143,9 @@ TEST(Edit, FreeFormDouble) {
         {"G2 1e15", list(1e15), "  1.000000000000000E+015"},
         {"G2 999999999999999", list(999999999999999.0), "   999999999999999.     "},
         {"G2 60", list(60.0), "   60.0000000000000     "},
-        {"G2 rounded to 0.1 (D5)", list(0.09999999999999999), "  0.100000000000000     "},
+        {"G2 rounded to 0.1", list(0.09999999999999999), "  0.100000000000000     "},
         {"below 0.1", list(0.0999999999999999), "  9.999999999999989E-002"},
-        // The digits before the point are counted after rounding (D5).
+        // The digits before the point are counted after rounding.
         {"rounds up to 1", list(0.9999999999999999), "   1.00000000000000     "},
         {"rounds up to 1e5", list(99999.99999999999), "   100000.000000000     "},
         {"rounds up to 1e15", list(999999999999999.9), "  9.999999999999999E+014"},

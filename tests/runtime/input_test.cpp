@@ -67,7 +67,7 @@ TEST_F(Input, QuotedAndUnquotedTexts) {
     EXPECT_EQ(t.trimmed(), "l'eti");
     rt::read(file("\"a,b\" \r\n"), t);
     EXPECT_EQ(t.trimmed(), "a,b");
-    // A quoted value goes on over a record end (D24).
+    // A quoted value goes on over a record end.
     rt::read(file("'ab\r\ncd'\r\n"), t);
     EXPECT_EQ(t.trimmed(), "abcd");
     rt::Text<80> label;

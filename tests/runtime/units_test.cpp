@@ -162,7 +162,7 @@ TEST_F(Names, CaseAndSeparators) {
     rt::write(rt::open(3, rt::fit("temp/b1/res.out", 40)), 1);  // N3
     rt::close(3);
     EXPECT_TRUE(exists("temp/b1/res.out"));
-    // Leading blanks stay part of the name (D19); "." and empty parts go.
+    // Leading blanks stay part of the name; "." and empty parts go.
     rt::open(4, "./temp//b1/ x");
     rt::close(4);
     EXPECT_TRUE(exists("temp/b1/ x"));
