@@ -16,7 +16,6 @@ constexpr double kTolerance = 0.05;   // share of the inflow the account may mis
 
 // Channels whose sections store water: the pass-through element (type 1) holds none.
 bool stores(int type) { return type == 0 || type == 3 || type == 4; }
-int first_section(const Tables& t, int r) { return r == 1 ? 1 : t.last[r - 1] + 1; }
 }  // namespace
 
 double WaterAccount::inflow() const { return ends_in + lateral_in; }
@@ -33,7 +32,7 @@ double stored_volume(const Tables& t, int level) {
     for (int r = 1; r <= t.nr; ++r) {
         if (!stores(t.ctype[r])) continue;
         const int e = t.last[r];
-        for (int i = first_section(t, r) + 1; i <= e; ++i)
+        for (int i = t.first(r) + 1; i <= e; ++i)
             volume += t.sec[i][kLength] * (area(i - 1) + area(i)) / 2.0;
     }
     return volume;
@@ -48,7 +47,7 @@ WaterAccount open_account(const Tables& t) {
         for (int k = 1; k <= t.nj; ++k)
             for (int j = 0; j < 3; ++j)
                 if (t.inc[k][kC1 + j] == r) (t.inc[k][kF1 + j] == 1 ? first_joined : last_joined) = true;
-        if (!first_joined) a.ends.push_back(first_section(t, r));
+        if (!first_joined) a.ends.push_back(t.first(r));
         if (!last_joined) a.ends.push_back(-t.last[r]);
     }
     a.stored_start = stored_volume(t, 1);
@@ -66,7 +65,7 @@ void account_step(WaterAccount& a, const Tables& t) {
     for (int r = 1; r <= t.nr; ++r) {
         if (!stores(t.ctype[r])) continue;
         const int e = t.last[r];
-        for (int i = first_section(t, r) + 1; i <= e; ++i) {
+        for (int i = t.first(r) + 1; i <= e; ++i) {
             const double v = t.sec[i][kLateral] * t.sec[i][kLength] * t.dt;
             if (t.ctype[r] == 3 && t.weir_flowing[i])
                 a.weir_out -= v;

@@ -24,7 +24,7 @@ std::string dry_discharge_failure(const Tables& t, int n) {
         const double q = t.V(k, n);
         if (bc[kBcVariable] != 1 || q == 0.0) continue;
         const int c = bc[kBcChannel];
-        const int section = bc[kBcEnd] == 1 ? (c == 1 ? 1 : t.last[c - 1] + 1) : t.last[c];
+        const int section = bc[kBcEnd] == 1 ? t.first(c) : t.last[c];
         const double level = t.H(n, section);
         const double bed = t.sec[section][kBed];
         if (!fully_dry(level, bed, t.amp)) continue;

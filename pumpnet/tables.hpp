@@ -31,7 +31,6 @@ inline constexpr int kMaxReaches = 9;          // one digit in the reach file na
 inline constexpr int kChunkLength = 9000;      // one-minute values per run piece
 inline constexpr int kMaxRawValues = 20000;    // records of a full series, end record included
 inline constexpr int kMaxResampled = 500000;   // one-minute values of a full series
-inline constexpr int kNameLength = 30;         // characters of the scenario name kept from the configuration
 inline constexpr int kPathLength = 256;        // characters of the data-set path kept from its name file
 
 // ------------------------------------------------------------------ units
@@ -106,6 +105,7 @@ struct Tables {
     int n = 0;           // global step index; time level n+1 is being computed
 
     std::array<int, kMaxChannels + 1> last{};   // last section of each channel
+    int first(int r) const { return r == 1 ? 1 : last[static_cast<std::size_t>(r - 1)] + 1; }  // its first
     std::array<int, kMaxChannels + 1> ctype{};  // channel type: 0, 1, 3, 4
     std::array<std::array<double, 8>, kMaxSections + 1> sec{};  // sec[i][SectionValue]
     std::array<std::array<int, 7>, kMaxNodes + 1> inc{};        // inc[node][IncidenceValue]

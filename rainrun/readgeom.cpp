@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kRunFileCheckUnit = 116;  // the run file read ahead, beside kRunFileUnit
 constexpr std::size_t kNameField = 30;  // file names of the run file, keyboard and reservoir file
-constexpr std::size_t kLongestRecord = std::size_t{1} << 20;  // longest record the run-time reads
 
 std::span<double> columns(SubbasinTable& t, int i) { return {t.rows[i].data() + 1, kSubbasinColumns}; }
 
@@ -32,7 +31,7 @@ void check_elements(const std::string& file, int r, const Reservoir& res) {
 }
 
 // The rest of a record after a name's field, however long.
-std::string record_rest() { return std::string(kLongestRecord, ' '); }
+std::string record_rest() { return std::string(rt::kMaxRecord, ' '); }
 
 // A cut name would open or replace a file the operator never named. `rest`
 // is what follows the field in its record: a name runs past the field when

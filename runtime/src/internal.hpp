@@ -19,13 +19,13 @@ std::string diagnostic_line(std::string_view what, int unit, std::string_view na
 [[noreturn]] void fail_at(int unit, std::string_view name, std::string_view found,
                           std::string_view what);
 bool failing();  // true while a failure is closing the run (errors then ignored)
+// Drops what open_replace_held() units hold (a refusal by the program's own check).
+void discard_held();
 // The end of a run by an exception that nothing caught (installed by init()).
 [[noreturn]] void fail_uncaught();
 
 // ---- records
-// No real record comes near this length; beyond it the input is taken for an
-// endless device (a record that never ends would otherwise take all memory).
-inline constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+using rt::kMaxRecord;
 // "record longer than 1048576 bytes (record N)"; without the number when 0.
 std::string record_too_long_text(long record);
 

@@ -68,7 +68,7 @@ void stop(int status) {
 }
 
 void stop_with_message(std::string_view message, int status) {
-    discard_held();
+    detail::discard_held();
     flush_all();
     std::fflush(stdout);
     std::string line = program_name() + ": " + std::string(message) + "\n";

@@ -206,8 +206,6 @@ public:
         detach();
     }
 
-    bool held() const { return held_; }
-
     // Back to the first record, as after an open.
     void rewind() {
         mode_ = Mode::fresh;
@@ -470,9 +468,6 @@ void release_held() {
     for (auto& [n, u] : table()) u->release();
 }
 
-void discard_held() {
-    for (auto& [n, u] : table()) u->discard();
-}
 
 void close(int n) {
     auto& t = table();
@@ -543,6 +538,10 @@ void close_all() {
 }
 
 namespace detail {
+
+void discard_held() {
+    for (auto& [n, u] : table()) u->discard();
+}
 
 std::string_view found_as(const Unit& u) {
     if (u.is_console()) return {};

@@ -170,6 +170,10 @@ std::string digits(long value, int width);               // zero-padded: digits(
 // the closing quote, so that a token of 100 kB or one full of NUL bytes
 // still makes one readable line.
 std::string quote(std::string_view s, std::size_t most = 60);
+// Longest input record, in bytes. No real record comes near it; beyond it the
+// input is taken for an endless device (a record that never ends would
+// otherwise take all memory), and the read fails.
+inline constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
 
 // ---------------------------------------------------------------- process
 
@@ -206,7 +210,6 @@ Unit& open_replace(int unit, std::string_view name);
 // run, and release_held(), write the file as open_replace() would have.
 Unit& open_replace_held(int unit, std::string_view name);
 void release_held();
-void discard_held();  // drops what is held; called by stop_with_message()
 void close(int unit);                          // keep; no effect when not connected
 Unit& unit(int n);                             // connected unit, or its default file
 Unit& console();                               // stdout / stdin
