@@ -381,6 +381,17 @@ std::string L(bool b, int w) { std::string s; detail::put_L(s, b, w); return s; 
 void append_I(std::string& out, long long v, int w, int m) { detail::put_I(out, v, w, m); }
 void append_F(std::string& out, double x, int w, int d) { detail::put_F(out, x, w, d); }
 void append_E(std::string& out, double x, int w, int d) { detail::put_E(out, x, w, d); }
+int F_fit_decimals(double x, int w, int d) {
+    std::string s;
+    for (int k = d; k > 0; --k) {
+        s.clear();
+        detail::put_F(s, x, w, k);
+        if (s.find('*') == std::string::npos) return k;
+    }
+    return 0;
+}
+std::string F_fit(double x, int w, int d) { return F(x, w, F_fit_decimals(x, w, d)); }
+void append_F_fit(std::string& out, double x, int w, int d) { detail::put_F(out, x, w, F_fit_decimals(x, w, d)); }
 std::string list(int v) { std::string s; detail::put_list_int(s, v); return s; }
 std::string list(long long v) { std::string s; detail::put_list_int(s, v); return s; }
 std::string list(float x) { std::string s; detail::put_list_single(s, x); return s; }

@@ -25,6 +25,24 @@ void check(const std::vector<Case>& cases) {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
+TEST(Edit, FixedPointFieldsThatDropDecimalsToFit) {
+    using rt::edit::F_fit;
+    check({
+        {"fits as asked", F_fit(999999.0, 15, 8), "999999.00000000"},
+        {"one decimal less", F_fit(1000000.0, 15, 8), "1000000.0000000"},
+        {"rounding carries into a new digit", F_fit(999999.999999999, 15, 8), "1000000.0000000"},
+        {"run of 416 days in seconds", F_fit(35942400.0, 15, 8), "35942400.000000"},
+        {"negative", F_fit(-1234567.5, 12, 3), "-1234567.500"},
+        {"no decimals left", F_fit(12345678901.0, 12, 3), "12345678901."},
+        {"nothing fits", F_fit(123456789012.0, 12, 3), "************"},
+        {"not finite", F_fit(kNaN, 8, 3), "     NaN"},
+    });
+    std::string row = "x";
+    rt::edit::append_F_fit(row, 12345.678, 8, 3);
+    EXPECT_EQ(row, "x12345.68");
+    EXPECT_EQ(rt::edit::F_fit_decimals(5.0, 8, 3), 3);
+}
+
 TEST(Edit, FixedPointFields) {
     check({
         {"E1 sign below zero", F(-0.0004, 10, 3), "    -0.000"},

@@ -365,6 +365,12 @@ std::string L(bool b, int w);
 void append_I(std::string& out, long long v, int w, int m = -1);
 void append_F(std::string& out, double x, int w, int d);
 void append_E(std::string& out, double x, int w, int d);
+// Fw.d, or Fw.d' with only as many decimals dropped as the value needs to fit
+// (a long run's clock, a large volume): the field keeps its width, so the
+// columns after it never move. Asterisks only when not even Fw.0 fits.
+int F_fit_decimals(double x, int w, int d);
+std::string F_fit(double x, int w, int d);
+void append_F_fit(std::string& out, double x, int w, int d);
 std::string list(int v);        // free-form integer, 12 characters
 std::string list(long long v);
 std::string list(float x);      // free-form single, 15 characters
