@@ -36,6 +36,9 @@ void put_err(std::string_view s) {
 [[noreturn]] void end_failing(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
     if (!g_failing) {
         g_failing = true;
+        // A run that fails before its results were released leaves the
+        // earlier results as they were, as a refused one does.
+        detail::discard_held();
         close_all();  // close errors are ignored while failing
     }
     std::fflush(stdout);

@@ -266,6 +266,9 @@ public:
             if (!refill()) break;
         }
         if (!any) return IoStatus::end_of_file;
+        // A last record written with an old line end (CR alone) must not
+        // carry its CR into a name or a value.
+        if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
         if (bytes.size() > detail::kMaxRecord) too_long();
         ++records_;  // a last record without its end
         unterminated_ = true;

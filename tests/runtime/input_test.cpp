@@ -204,6 +204,12 @@ TEST_F(Input, RecordForms) {
     rt::Unit& v = file("a\rb\r\n");
     ASSERT_EQ(v.next_record(rec), rt::IoStatus::ok);
     EXPECT_EQ(rec, "a\rb");
+    // A last record ended by a CR alone (an old line end) keeps no CR: a
+    // name read from it must not end in one.
+    rt::Unit& w = file("esempio\r");
+    ASSERT_EQ(w.next_record(rec), rt::IoStatus::ok);
+    EXPECT_EQ(rec, "esempio");
+    EXPECT_EQ(w.next_record(rec), rt::IoStatus::end_of_file);
 }
 
 // A record that never ends (a data set linked to an endless device) must end
@@ -219,6 +225,7 @@ TEST_F(Input, RecordLengthLimit) {
         {"LF", full + "\n1\r\n"},
         {"second record", "1\r\n" + full + "\r\n"},
         {"last record without its end", full},
+        {"last record ending in a lone CR", full + "\r"},
     };
     for (const auto& c : fits) {
         rt::Unit& u = file(c.bytes);
@@ -233,7 +240,7 @@ TEST_F(Input, RecordLengthLimit) {
         const char* message;
     } over[] = {
         {"CR LF", full + "y\r\n", "record longer than 1048576 bytes \\(record 1\\); unit 5, file \"in.txt\""},
-        {"a CR that ends no record is data", full + "\r", "\\(record 1\\); unit 5"},
+        {"a lone CR inside a record is data", full + "\ry", "\\(record 1\\); unit 5"},
         {"third record", "1\r\n2\r\n" + full + full, "record longer than 1048576 bytes \\(record 3\\); unit 5"},
     };
     int i = 0, j = 0, k = 0;

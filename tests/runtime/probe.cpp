@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
             int i = 0;
             rt::read(rt::open(5, "missing.txt"), i);
         }
+        if (arg == "throw") throw std::runtime_error("lost");
         if (arg == "return") return 0;
         rt::stop();
     }

@@ -206,8 +206,8 @@ TEST_F(Process, WarningsAndOwnStops) {
     }
 }
 
-// Results held while the input is read: only the program's own refusal
-// leaves the earlier file; every other end writes it as a replace would.
+// Results held while the input is read: a refusal or a failure before the
+// release leaves the earlier file; a normal end writes it as a replace would.
 TEST_F(Process, HeldResultFiles) {
     const std::string written = " new\r\n " + std::string(100000, 'x') + "\r\n end\r\n";
     struct Case {
@@ -215,7 +215,7 @@ TEST_F(Process, HeldResultFiles) {
         int status;
         bool kept;
     } cases[] = {
-        {"release", 0, false}, {"stop", 0, false}, {"return", 0, false}, {"fail", 2, false}, {"refuse", 1, true},
+        {"release", 0, false}, {"stop", 0, false}, {"return", 0, false}, {"fail", 2, true}, {"throw", 2, true}, {"refuse", 1, true},
     };
     for (const auto& c : cases) {
         rtt::write_file("result.txt", "old\r\n");
@@ -223,11 +223,15 @@ TEST_F(Process, HeldResultFiles) {
         EXPECT_EQ(r.status, c.status) << c.end;
         EXPECT_EQ(read_file("result.txt"), c.kept ? "old\r\n" : written) << c.end;
     }
-    // A refused run leaves no result file where there was none.
+    // A refused or failed run leaves no result file where there was none.
+    for (const char* end : {"refuse", "fail"}) {
+        std::remove("result.txt");
+        run_probe({"held", end}, "", true);
+        EXPECT_FALSE(rtt::exists("result.txt")) << end;
+    }
     std::remove("result.txt");
     auto r = run_probe({"held", "refuse"}, "", true);
     EXPECT_EQ(r.err, "Rainrun3: bad value\n");
-    EXPECT_FALSE(rtt::exists("result.txt"));
 }
 
 TEST_F(Process, ExitStatuses) {

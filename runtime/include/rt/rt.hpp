@@ -5,7 +5,8 @@
 //
 // Records
 //   Every record written to a file ends in CR LF; console records end in LF.
-//   Input accepts CR LF and LF (a last record without its end is a record).
+//   Input accepts CR LF and LF (a last record without its end is a record;
+//   a CR that ends it is its line end).
 //   An input record longer than 1048576 bytes (without its end) is a
 //   run-time failure: only a device that never ends a record makes one.
 //   Texts are bytes (Latin-1 accents are single bytes; NUL bytes inside
@@ -205,9 +206,10 @@ Unit& open(int unit, std::string_view name);  // status unknown
 Unit& open_replace(int unit, std::string_view name);
 // Like open_replace(), but the file is left as it is and what is written is
 // held in memory until release_held(), so that input refused by the
-// program's own check (stop_with_message) leaves an earlier run's results
-// as they were (a file the open created is removed). Any other end of the
-// run, and release_held(), write the file as open_replace() would have.
+// program's own check (stop_with_message) or a run-time failure leaves an
+// earlier run's results as they were (a file the open created is removed).
+// A normal end of the run, and release_held(), write the file as
+// open_replace() would have.
 Unit& open_replace_held(int unit, std::string_view name);
 void release_held();
 void close(int unit);                          // keep; no effect when not connected
