@@ -1,5 +1,6 @@
 // Daily weather, site and land-use data of the basin.
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <string>
 
@@ -41,6 +42,44 @@ void check_weather(const std::string& file, int v, int d, std::span<const double
             fail(file, where + " " + r.unit + " is outside " + num(r.low) + ".." + num(r.high) +
                            " (no instrument reports it; the daily files take no missing-value code)");
     }
+}
+
+// The formulas take radians: a latitude in degrees runs to a wrong
+// evapotranspiration (negative in autumn) with no other sign.
+void check_latitudes(const std::string& file, std::span<const double> latitude) {
+    const double half_pi = std::numbers::pi / 2;
+    for (std::size_t k = 0; k < latitude.size(); ++k) {
+        const double phi = latitude[k];
+        if (std::fabs(phi) <= half_pi) continue;
+        std::string hint;
+        if (std::fabs(phi) >= 2 && std::fabs(phi) <= 90) {
+            const double radians = std::round(phi / 180 * std::numbers::pi * 1.0e4) / 1.0e4;
+            hint = " (" + num(phi) + " degrees is " + num(radians) + " rad)";
+        }
+        fail(file, "sub-basin " + num(static_cast<long>(k + 1)) + ": latitude " + num(phi) +
+                       " is outside -pi/2..pi/2: radians are expected" + hint);
+    }
+}
+
+// Land-use fractions weight the crop evapotranspiration: fractions in percent
+// multiply it by up to 100 and dry the soil out days later. A sum up to
+// kFractionSumRoom above 1 is taken for the rounding of the written values.
+constexpr double kFractionSumRoom = 0.01;
+
+void check_fractions(const std::string& file, int i, std::span<const double> fraction) {
+    double sum = 0;
+    for (double f : fraction) sum += f;
+    const std::string who = "sub-basin " + num(i) + ": land-use ";
+    const std::string of_sum = " (the fractions sum to " + num(sum) + "; each is the share of the sub-basin's area, "
+                               "not a percentage)";
+    for (std::size_t k = 0; k < fraction.size(); ++k)
+        if (!(fraction[k] >= 0 && fraction[k] <= 1))
+            fail(file, who + "fraction " + num(fraction[k]) + " of class " + num(static_cast<long>(k + 1)) +
+                           " is outside 0..1" + of_sum);
+    // A sum written as 1.01 may come out a unit in the last place above it.
+    if (!(sum <= (1 + kFractionSumRoom) * (1 + 1.0e-12)))
+        fail(file, who + "fractions sum to " + num(sum) + ", above 1 (the sub-basin's whole area; up to " +
+                       num(1 + kFractionSumRoom) + " is taken for rounding)");
 }
 }  // namespace
 
@@ -87,6 +126,7 @@ void leggimeteo(const Rainrun& run, const std::vector<SoilRow>& soil, int days, 
     rt::read_list(u, {std::span<double>(m.altitude.data() + 1, nsb)});
     rt::skip_record(u);
     rt::read_list(u, {std::span<double>(m.latitude.data() + 1, nsb)});
+    check_latitudes(varie, std::span<const double>(m.latitude.data() + 1, nsb));
     rt::skip_record(u);
     rt::read(u, m.classes);
     check_count(varie, "number of land-use classes", m.classes, 0, kMaxClasses);
@@ -94,8 +134,11 @@ void leggimeteo(const Rainrun& run, const std::vector<SoilRow>& soil, int days, 
     for (int i = 1; i <= nsb; ++i) {
         if (m.classes == 0)
             rt::skip_record(u);
-        else
-            rt::read_list(u, {std::span<double>(m.fraction[i].data() + 1, m.classes)});
+        else {
+            const std::span<double> row(m.fraction[i].data() + 1, m.classes);
+            rt::read_list(u, {row});
+            check_fractions(varie, i, row);
+        }
     }
     rt::close(1);
 

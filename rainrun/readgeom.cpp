@@ -1,4 +1,5 @@
 // Run file entries 1-3, geometry file and reservoir file.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -30,8 +31,24 @@ void check_elements(const std::string& file, int r, const Reservoir& res) {
                        " must be 0 or 1");
 }
 
-// The rest of a record after a name's field, however long.
-std::string record_rest() { return std::string(rt::kMaxRecord, ' '); }
+// A name's record is taken raw: what follows the field can be of any length,
+// and only its first word matters, so no buffer of the longest record is
+// filled for every name. A unit that must still have the record and has
+// none ends the run with the run-time's own end-of-file line (a terminal may
+// give a line even then; it is taken whole).
+std::string name_record(rt::Unit& u) {
+    std::string record;
+    if (u.next_record(record) == rt::IoStatus::ok) return record;
+    static const rt::Format whole("(A)");
+    std::string line(rt::kMaxRecord, ' ');
+    rt::read_fmt(u, whole, {rt::ReadItem::text(line.data(), line.size())});
+    return std::string(rt::trim_right(line));
+}
+
+// What follows a field of `width` characters in its record.
+std::string_view rest_of(std::string_view record, std::size_t width) {
+    return record.substr(std::min(width, record.size()));
+}
 
 // A cut name would open or replace a file the operator never named. `rest`
 // is what follows the field in its record: a name runs past the field when
@@ -39,31 +56,23 @@ std::string record_rest() { return std::string(rt::kMaxRecord, ' '); }
 // blanks, comment" keeps to the field.
 void refuse_overflow(std::string_view file, long record, const std::string& what, std::string_view field,
                      std::string_view rest) {
-    if (field.back() == ' ' || rest.front() == ' ') return;
+    if (field.back() == ' ' || rest.empty() || rest.front() == ' ') return;
     const std::string written = std::string(field) + std::string(rest.substr(0, rest.find(' ')));
     fail(file, what + " (record " + num(record) + "): name " + rt::quote(written) + " runs past its field of " +
                    num(static_cast<long>(field.size())) +
                    " characters (a comment after a name needs a blank before it)");
 }
 
-// A name's field of 30 characters and the rest of its record.
-const rt::Format& name_and_rest() {
-    static const rt::Format f("(A30,A)");
-    return f;
-}
-
 // The reservoir file's name, typed at the keyboard: a whole line of at most
 // kNameField characters.
 rt::Text<kNameField> typed_name() {
-    rt::Text<kNameField> name;
-    std::string rest = record_rest();
-    rt::read_fmt(rt::console(), name_and_rest(), {name, rt::ReadItem::text(rest.data(), rest.size())});
-    const std::string line(rt::trim_right(std::string(name.view()) + rest));
+    const std::string record = name_record(rt::console());
+    const std::string_view line = rt::trim_right(record);
     if (line.size() > kNameField)
         fail("(keyboard)", "the reservoir file name " + rt::quote(line) + " has " +
                                num(static_cast<long>(line.size())) + " characters; a name may have at most " +
                                num(static_cast<long>(kNameField)));
-    return name;
+    return rt::Text<kNameField>(line);
 }
 
 }  // namespace
@@ -99,17 +108,16 @@ void read_reservoirs(ReservoirFile& reservoirs, int count, std::string_view path
             for (int m = 1; m <= points; ++m) rt::read(u, res.curve_level[k][m], res.curve_discharge[k][m]);
         }
         if (res.assigned_flag == 1.0) {
-            std::string rest = record_rest();
-            rt::read_fmt(u, name_and_rest(), {res.assigned_file, rt::ReadItem::text(rest.data(), rest.size())});
+            const std::string record = name_record(u);
+            res.assigned_file = record;
             refuse_overflow(file, u.records_read(), "reservoir " + num(r) + ", the assigned-outflow file",
-                            res.assigned_file.view(), rest);
+                            res.assigned_file.view(), rest_of(record, kNameField));
         }
     }
     rt::close(25);
 }
 
 void check_run_file_paths() {
-    static const rt::Format a10("(A10,A)");
     using rt::IoStatus;
     rt::Unit& u = rt::open(kRunFileCheckUnit, rt::fit(kRunFile, 30));
     // The same reads as the readers make, so that each value comes from the
@@ -119,8 +127,8 @@ void check_run_file_paths() {
         int value = 0;
         return skip() && rt::read_list_status(u, {value}) == IoStatus::ok;
     };
-    std::string rest = record_rest();
-    const rt::ReadItem rest_item = rt::ReadItem::text(rest.data(), rest.size());
+    std::string record;
+    auto next = [&] { return skip() && u.next_record(record) == IoStatus::ok; };
     struct Named {
         int entry;
         const char* what;
@@ -128,16 +136,19 @@ void check_run_file_paths() {
     };
     std::vector<Named> named;
     auto file = [&](int entry, const char* what) {
-        rt::Text<kNameField> name;
-        if (!skip() || rt::read_fmt_status(u, name_and_rest(), {name, rest_item}) != IoStatus::ok) return false;
-        refuse_overflow(kRunFile, u.records_read(), "entry " + num(entry) + ", " + what, name.view(), rest);
+        if (!next()) return false;
+        const rt::Text<kNameField> name(record);
+        refuse_overflow(kRunFile, u.records_read(), "entry " + num(entry) + ", " + what, name.view(),
+                        rest_of(record, kNameField));
         named.push_back({entry, what, name});
         return true;
     };
     RunNames names;
     auto folder = [&] {
-        if (!skip() || rt::read_fmt_status(u, a10, {names.folder, rest_item}) != IoStatus::ok) return false;
-        refuse_overflow(kRunFile, u.records_read(), "entry 1, the basin folder", names.folder.view(), rest);
+        if (!next()) return false;
+        names.folder = record;
+        refuse_overflow(kRunFile, u.records_read(), "entry 1, the basin folder", names.folder.view(),
+                        rest_of(record, names.folder.size()));
         return true;
     };
     // Entries 1 to 8 in order (entry 2, the rule, is one fixed-width record);

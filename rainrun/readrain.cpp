@@ -102,7 +102,6 @@ MoistureFault dry_day(StepTables& st, SoilRow& soil, int j0, int nsd, double etc
 
 void read_rain(Rainrun& run) {
     static const rt::Format a30("(A30)");
-    static const rt::Format psub("(4F15.8)");
     RunNames& names = run.names;
     const SubbasinTable& table = run.subbasins;
     const int nsb = table.count;
@@ -187,11 +186,18 @@ void read_rain(Rainrun& run) {
     rt::close(21);
 
     stampa_pio(run);
+    std::string row;
     for (int i = 1; i <= nsb; ++i) {
         rt::Unit& u = rt::open(20, "psub" + rt::digits(i, 3) + ".dat");
-        for (int t = 1; t <= run.nt; ++t)
-            rt::write_fmt(u, psub,
-                          {static_cast<double>(t - 1) * run.dt, run.effective_rain(2, i, t), run.effective_rain(1, i, t)});
+        for (int t = 1; t <= run.nt; ++t) {
+            // From 1 000 000 s (11.6 days) on the time gives up decimals to
+            // keep its 15 characters.
+            row.clear();
+            rt::edit::append_F_fit(row, static_cast<double>(t - 1) * run.dt, 15, 8);
+            rt::edit::append_F(row, run.effective_rain(2, i, t), 15, 8);
+            rt::edit::append_F(row, run.effective_rain(1, i, t), 15, 8);
+            u.write_record(row);
+        }
         rt::close(20);
     }
     run.time.assign(run.nt + 2, 0.0);

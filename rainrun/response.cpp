@@ -41,6 +41,10 @@ const rt::Format& four_f15() {
 
 void empty_record(rt::Unit& u) { rt::write_list(u, {}); }
 
+// A volume summed over the run, F15.2 until it needs the room of its
+// decimals (from 10^12 m3 on): a long run of a large basin keeps its digits.
+std::string volume_field(double v) { return rt::edit::F_fit(v, 15, 2); }
+
 // The console record of the paths: first (integer) and last (real) of each.
 void write_paths(const std::vector<Path>& p) {
     rt::Unit& con = rt::console();
@@ -108,8 +112,6 @@ void check_responses(const SubbasinTable& table, const std::string& file) {
 
 void write_reservoir_block(const Reservoir& res, const std::vector<double>& time, const std::vector<double>& inflow,
                            const std::vector<double>& outflow, const std::vector<double>& level, int nt, int dt) {
-    static const rt::Format in_fmt("('volume entrato:',F15.2,'m^3')");
-    static const rt::Format out_fmt("('volume uscito:',F15.2,'m^3')");
     rt::Unit& u = rt::unit(kReservoirReportUnit);
     rt::write_fmt(u, a80(), {res.description});
     rt::write(u, "tempo portata entrante portata uscente quota");
@@ -121,8 +123,8 @@ void write_reservoir_block(const Reservoir& res, const std::vector<double>& time
         for (int t = 1; t <= nt; ++t) sum += x[t];
         return (sum - (x[1] + x[nt]) * 0.5) * dt;
     };
-    rt::write_fmt(u, in_fmt, {volume(inflow)});
-    rt::write_fmt(u, out_fmt, {volume(outflow)});
+    u.write_record("volume entrato:" + volume_field(volume(inflow)) + "m^3");
+    u.write_record("volume uscito:" + volume_field(volume(outflow)) + "m^3");
 }
 
 }  // namespace
@@ -308,9 +310,6 @@ void write_hydrograph(rt::Unit& u, const rt::Text<80>& title, const OutletSeries
     static const rt::Format time_fmt("(' Per un tempo [h]=',F10.1)");
     static const rt::Format area_fmt("(' Area totale scolante [kmq]=',F10.3)");
     static const rt::Format specific_fmt("(' Coefficiente udometrico [mc/s kmq]=',F10.1)");
-    static const rt::Format rain_fmt("(1X,'Volume totale defluito [mc]=',1X,F15.2)");
-    static const rt::Format volumes_fmt(
-        "(1X,'Area sotesa alla portata, (profondo, superficiale, totale [mc])=',1X,3F15.2)");
     const std::string hashes(56, '#');
 
     rt::write(u, " ");
@@ -348,8 +347,9 @@ void write_hydrograph(rt::Unit& u, const rt::Text<80>& title, const OutletSeries
     rt::write_fmt(u, specific_fmt, {peak / basin_area});
     empty_record(u);
     empty_record(u);
-    rt::write_fmt(u, rain_fmt, {rain_volume});
-    rt::write_fmt(u, volumes_fmt, {deep, surface, deep + surface});
+    u.write_record(" Volume totale defluito [mc]= " + volume_field(rain_volume));
+    u.write_record(" Area sotesa alla portata, (profondo, superficiale, totale [mc])= " + volume_field(deep) +
+                   volume_field(surface) + volume_field(deep + surface));
 }
 
 void run_responses(Rainrun& run) {

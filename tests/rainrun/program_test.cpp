@@ -79,6 +79,58 @@ TEST(Program, ExampleWritesRainFilesEffectiveRainAndTrace) {
     EXPECT_NE(r.out.find(" dati di precipitazione letti"), std::string::npos);
 }
 
+// The effective-rain files give their time in seconds: from 1 000 000 s on
+// (step 279 at 3600 s) it drops decimals instead of filling its 15
+// characters with asterisks, and the columns after it stay in place.
+TEST(Program, EffectiveRainTimeKeepsItsFieldInALongRun) {
+    Example ex;
+    replace_record(ex.basin("pioggia.txt"), 2, "3600 17940 3600");  // 300 steps of one hour
+    const RunResult r = ex.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto psub = records(ex.at("psub002.dat"));
+    ASSERT_EQ(psub.size(), 300u);
+    EXPECT_EQ(psub[277].substr(0, 15), "997200.00000000");
+    EXPECT_EQ(psub[278].substr(0, 15), "1000800.0000000");
+    EXPECT_EQ(psub[299].substr(0, 15), "1076400.0000000");
+    for (std::size_t t = 0; t < psub.size(); ++t) {
+        ASSERT_EQ(psub[t].size(), 45u) << t;
+        EXPECT_EQ(psub[t].find('*'), std::string::npos) << psub[t];
+        EXPECT_EQ(std::stod(psub[t].substr(0, 15)), 3600.0 * t);
+    }
+}
+
+// 416 days of steady rain (1 mm/h) over 135 300 km2: more than 10^12 m3 of
+// effective rain, which F15.2 cannot hold. The volume gives up a decimal and
+// keeps its 15 characters.
+TEST(Program, VolumeOfALongRunOverALargeBasinKeepsItsField) {
+    Example ex;
+    std::vector<std::string> rain = {"# pioggia costante", "3600 599100 3600", "9984"};
+    rain.resize(3 + 9984, "1.0 1.0 1.0");
+    write_records(ex.basin("pioggia.txt"), rain);
+    auto geo = records(ex.basin("geometria.txt"));
+    geo[3] = "3 180 60 5200 42600 0.04 35 0.02 1 0.01";
+    geo[5] = "3 140 60 4300 28800 0.035 35 0.02 1 0.01";
+    geo[7] = "0 60 10 7800 63900 0.03 40 0.02 1 0.008";
+    write_records(ex.basin("geometria.txt"), geo);
+    const RunResult r = ex.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::string console = " volume piovuto:";
+    const std::size_t at = r.out.find(console);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double volume = std::stod(r.out.substr(at + console.size(), 30));
+    ASSERT_GT(volume, 1.0e12);
+    const auto hydrograph = records(ex.basin("idrogramma.out"));
+    const std::string& line = hydrograph.at(hydrograph.size() - 2);
+    const std::string label = " Volume totale defluito [mc]= ";
+    ASSERT_EQ(line.substr(0, label.size()), label);
+    const std::string field = line.substr(label.size());
+    ASSERT_EQ(field.size(), 15u) << line;
+    EXPECT_EQ(field.find('*'), std::string::npos) << line;
+    EXPECT_EQ(field.find('.'), 13u) << line;  // one decimal
+    EXPECT_NEAR(std::stod(field), volume, 0.05);
+}
+
 TEST(Program, RunOfOneStepProcessesNoDay) {
     Example ex;
     replace_record(ex.basin("pioggia.txt"), 2, "1800 0 900");
@@ -243,9 +295,12 @@ TEST(Program, NamesThatDoNotFitStopTheRunBeforeAnyComputation) {
         {14, "pioggia_evento_novembre_23.txt.corretto",
          "entry 7, the rain file (record 14): name \"pioggia_evento_novembre_23.txt.corretto\"", "ev"},
         {16, result30 + "_A.out", "entry 8, the result file (record 16): name \"" + result30 + "_A.out\"", "ev"},
-        // Quoted up to 60 characters.
+        // Quoted up to 60 characters, counted whole however long.
         {16, std::string(100, 'q'),
          "entry 8, the result file (record 16): name \"" + std::string(60, 'q') + "\"... (100 characters) runs past",
+         "ev"},
+        {16, std::string(5000, 'q') + " commento",
+         "entry 8, the result file (record 16): name \"" + std::string(60, 'q') + "\"... (5000 characters) runs past",
          "ev"},
         // A full field followed by a blank and a comment keeps to the field.
         {16, result30 + " commento", "", "ev"},

@@ -462,6 +462,9 @@ TEST(WholeRun, ReservoirNamesThatRunPastTheirFieldsAreRefused) {
         {kRoutedReservoir, rt::fit(typed30.substr(0, 8), 38) + "x",
          "Rainrun3: (keyboard): the reservoir file name \"" + rt::fit(typed30.substr(0, 8), 38) +
              "x\" has 39 characters; a name may have at most 30\n"},
+        {kRoutedReservoir, std::string(3000, 's'),
+         "Rainrun3: (keyboard): the reservoir file name \"" + std::string(60, 's') +
+             "\"... (3000 characters) has 3000 characters; a name may have at most 30\n"},
         {kRoutedReservoir, typed30 + "   ", ""},
         {with_name(assigned30 + ".txt"), typed30,
          "Rainrun3: " + typed30 + ": reservoir 1, the assigned-outflow file (record 5): name \"" + assigned30 +

@@ -84,6 +84,53 @@ TEST(WeatherCheck, EdgesOfTheRangesRun) {
     EXPECT_TRUE(fs::exists(dir.path() / "temp" / "esempio" / "idrogramma.out"));
 }
 
+// Latitudes in degrees and land-use fractions in percent run to a wrong
+// evapotranspiration with nothing else to show it: "Varie.txt" refuses them.
+// Record 4 holds the latitudes, records 8..10 the fractions of sub-basins
+// 1..3 over five classes.
+TEST(SiteCheck, LatitudeNotInRadiansOrLandUseNotAShareStopsTheRun) {
+    const std::string share = "; each is the share of the sub-basin's area, not a percentage)";
+    struct Case {
+        Edit edit;
+        std::string message;
+    } cases[] = {
+        {{"temp/esempio/Varie.txt", 4, "45.3 45.3 45.2"},
+         "sub-basin 1: latitude 45.3 is outside -pi/2..pi/2: radians are expected (45.3 degrees is 0.7906 rad)"},
+        {{"temp/esempio/Varie.txt", 4, "0.792 0.7925 -1.5708"},
+         "sub-basin 3: latitude -1.5708 is outside -pi/2..pi/2: radians are expected"},
+        {{"temp/esempio/Varie.txt", 4, "0.792 NaN 0.7935"},
+         "sub-basin 2: latitude NaN is outside -pi/2..pi/2: radians are expected"},
+        {{"temp/esempio/Varie.txt", 4, "0.792 0.7925 120"},
+         "sub-basin 3: latitude 120 is outside -pi/2..pi/2: radians are expected"},
+        {{"temp/esempio/Varie.txt", 8, "10 2 18 40 30"},
+         "sub-basin 1: land-use fraction 10 of class 1 is outside 0..1 (the fractions sum to 100" + share},
+        {{"temp/esempio/Varie.txt", 9, "0.05 -0.2 0.45 0.30 0.40"},
+         "sub-basin 2: land-use fraction -0.2 of class 2 is outside 0..1 (the fractions sum to 1" + share},
+        {{"temp/esempio/Varie.txt", 10, "0.15 0.05 0.10 0.45 0.30"},
+         "sub-basin 3: land-use fractions sum to 1.05, above 1 (the sub-basin's whole area; up to 1.01 is taken "
+         "for rounding)"},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        const RunResult r = run_edited(dir, {c.edit});
+        expect_stop(r, "temp/esempio/Varie.txt: " + c.message, c.edit.text);
+        EXPECT_FALSE(fs::exists(dir.path() / "F.txt")) << c.edit.text << ": the soil balance ran";
+    }
+}
+
+// Latitudes up to the poles, a fraction of 0 or 1, fractions that leave part
+// of the area unclassified, and a sum that rounding carried to 1.01 run.
+TEST(SiteCheck, EdgesOfLatitudeAndLandUseRun) {
+    Scratch dir;
+    const RunResult r = run_edited(dir, {{"temp/esempio/Varie.txt", 4, "1.5707 -1.5707 0"},
+                                         {"temp/esempio/Varie.txt", 8, "0 0 0 1 0"},
+                                         {"temp/esempio/Varie.txt", 9, "0.05 0 0.25 0.30 0.20"},
+                                         {"temp/esempio/Varie.txt", 10, "0.15 0.05 0.10 0.45 0.26"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(dir.path() / "temp" / "esempio" / "idrogramma.out"));
+}
+
 TEST(SoilBalanceCheck, MoistureOrEvapotranspirationThatIsNotWaterStopsTheRun) {
     struct Case {
         const char* name;
