@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace metfield {
 
@@ -77,16 +78,40 @@ DateCheck check_date(const Date& date, const Hour& hour)
     return p.day > month_length(p.month, p.year) ? DateCheck::no_such_day : DateCheck::ok;
 }
 
-std::string date_refusal(DateCheck check, const Date& date, const Hour& hour, std::string_view step)
+std::string date_refusal(DateCheck check, const Date& date, const Hour& hour, std::string_view step,
+                         std::string_view where)
 {
-    std::string s = "date \"" + std::string(date.trimmed()) + "\"";
+    const std::string_view d = date.trimmed();
+    const bool with_hour = hour.view() != "NN";
     if (check == DateCheck::no_such_day) {
         const DateParts p = parts_of(date);
-        return s + std::string(step) + " does not exist (" + std::string(kMonths[std::size_t(p.month - 1)]) + " " +
-               std::to_string(p.year) + " has " + std::to_string(month_length(p.month, p.year)) + " days)";
+        return "date " + rt::quote(d) + std::string(step) + " does not exist (" +
+               std::string(kMonths[std::size_t(p.month - 1)]) + " " + std::to_string(p.year) + " has " +
+               std::to_string(month_length(p.month, p.year)) + " days)" + std::string(where);
     }
-    if (hour.view() != "NN") s += " hour \"" + std::string(hour.trimmed()) + "\"";
-    return s + std::string(step) + " cannot be converted";
+    // What is wrong, then the form that is accepted: a user who wrote an
+    // English month or a one-digit hour learns what to write instead.
+    std::vector<std::string> why;
+    const DateParts p = parts_of(date);
+    if (d.size() != Date::size())
+        why.push_back("it has " + std::to_string(d.size()) +
+                      " characters, not 9 (a blank, comma or / ends a date that is not quoted)");
+    else if (p.day == 0 || p.month == 0 || p.year == 0) {
+        if (p.day == 0) why.push_back("the day " + rt::quote(d.substr(0, 2)) + " is not 01 to 31");
+        if (p.month == 0) why.push_back("the month " + rt::quote(d.substr(3, 3)) + " is not an Italian month in lower case");
+        if (p.year == 0) why.push_back("the year " + rt::quote(d.substr(7, 2)) + " is not two digits");
+    }
+    if (!why.empty())
+        why.push_back("a date is dd-mmm-yy: a two-digit day, the month as gen feb mar apr mag giu lug ago set ott nov "
+                      "dic, a two-digit year (98 for 1998 to 97 for 2097), e.g. 07-mar-05");
+    const int h = two_digits(hour.view());
+    if (with_hour && !(h >= 0 && h <= 23))
+        why.push_back("an hour is two digits, 00 to 23 (07, not 7)");
+    std::string s = "date " + rt::quote(d);
+    if (with_hour) s += " hour " + rt::quote(hour.trimmed());
+    s += std::string(step) + " cannot be converted" + std::string(where) + ":";
+    for (std::size_t i = 0; i < why.size(); ++i) s += (i == 0 ? " " : "; ") + why[i];
+    return s;
 }
 
 }  // namespace metfield

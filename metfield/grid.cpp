@@ -3,6 +3,7 @@
 #include "metfield.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace metfield {
 
@@ -63,7 +64,14 @@ void write_grid_file(int unit, const std::string& name, const ZoneGrid& g, std::
         for (int c0 = 0; c0 < g.ncol; c0 += kValuesPerRecord) {
             buffer.clear();
             const int c1 = std::min(g.ncol, c0 + kValuesPerRecord);
-            for (int c = c0; c < c1; ++c) rt::edit::append_F(buffer, row[c], 10, 2);
+            // Below a million every value fits F10.2; a larger one keeps the
+            // field's width with fewer decimals rather than turn to asterisks.
+            for (int c = c0; c < c1; ++c) {
+                if (std::fabs(row[c]) < 1.0e6f)
+                    rt::edit::append_F(buffer, row[c], 10, 2);
+                else
+                    rt::edit::append_F_fit(buffer, row[c], 10, 2);
+            }
             u.write_record(buffer);
         }
     }

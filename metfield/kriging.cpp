@@ -88,8 +88,8 @@ void read_control(Inputs& in)
     rt::read(u, in.grid.name);
     rt::close(kUnitControl);
     if (in.code < 1 || in.code > kVariables)
-        rt::stop_with_message("variable code " + std::to_string(in.code) + " in file \"" + kControlFile +
-                              "\" is not one of 1 to 7");
+        rt::stop_with_message("variable code " + std::to_string(in.code) + " in file " + quoted_name(kControlFile) +
+                              " is not one of 1 to 7");
     in.word = std::string(variable_word(in.code));
 }
 
@@ -126,7 +126,8 @@ void read_stations(Inputs& in)
             static constexpr std::array<const char*, 3> kAxis = {"x", "y", "elevation"};
             rt::stop_with_message(std::string(kAxis[c]) + " " + rt::edit::exact(at[c]) + " of station " +
                                   std::to_string(n + 1) + " " + rt::quote(names[n].trimmed()) +
-                                  " is not a finite number in file \"" + name + "\", record " + std::to_string(record));
+                                  " is not a finite number in file " + quoted_name(name) + ", record " +
+                                  std::to_string(record));
         }
     }
     // Two stations at one point make every kriging system that holds both
@@ -134,9 +135,9 @@ void read_stations(Inputs& in)
     for (int i = 0; i < in.nst; ++i)
         for (int j = i + 1; j < in.nst; ++j)
             if (in.sx[i] == in.sx[j] && in.sy[i] == in.sy[j] && in.sz[i] == in.sz[j])
-                rt::stop_with_message("stations \"" + std::string(names[i].trimmed()) + "\" and \"" +
-                                      std::string(names[j].trimmed()) +
-                                      "\" have the same x, y and elevation in file \"" + name + "\"");
+                rt::stop_with_message("stations " + rt::quote(names[i].trimmed()) + " and " +
+                                      rt::quote(names[j].trimmed()) + " have the same x, y and elevation in file " +
+                                      quoted_name(name));
 }
 
 // Every value other than the missing-value code must be one that a station of
@@ -171,9 +172,61 @@ void check_series(const Inputs& in, const std::string& name)
         });
         rt::stop_with_message(std::string(range.quantity) + " " + rt::edit::exact(v) + " of station " +
                               std::to_string(n + 1) + " " + rt::quote(in.names[n].trimmed()) + " at step " +
-                              std::to_string(t + 1) + " " + why + " in file \"" + name + "\", record " +
+                              std::to_string(t + 1) + " " + why + " in file " + quoted_name(name) + ", record " +
                               std::to_string(record));
     }
+}
+
+// The series header, station count, step count and missing-value code, is
+// one record. A free-form read takes a value it does not find there from the
+// records after it: a header without its code takes the first station value
+// for it and leaves the steps one record short. When the header's read went
+// past its record and the file then does not hold the series, the header is
+// what to fix, not the end of the file.
+[[noreturn]] void short_header(const std::string& name, long record, int nst2, int nt)
+{
+    rt::close(kUnitSeries);
+    int held = 0;  // header values that stand in the header record
+    for (int k = 1; k <= 3 && held == k - 1; ++k) {
+        bool read = false;
+        const long end = record_reached(kUnitSeries, name, [&](rt::Unit& r) {
+            rt::Text<50> title;
+            std::array<rt::Text<1>, 3> value;
+            rt::read(r, title);
+            const std::vector<rt::ReadItem> items(value.begin(), value.begin() + k);
+            read = rt::read_list_status(r, std::span<const rt::ReadItem>(items)) == rt::IoStatus::ok;
+        });
+        if (read && end == record) held = k;
+    }
+    static constexpr std::array<const char*, 3> kWhat = {"station count", "step count", "missing-value code"};
+    const std::array<int, 2> value = {nst2, nt};
+    std::string has, lacks;
+    for (int k = 0; k < 3; ++k) {
+        if (k < held)
+            has += std::string(has.empty() ? "the " : " and the ") + kWhat[k] + " " + std::to_string(value[k]);
+        else
+            lacks += std::string(lacks.empty() ? "no " : " and no ") + kWhat[k];
+    }
+    rt::stop_with_message("record " + std::to_string(record) + " of file " + quoted_name(name) + " holds " +
+                          (has.empty() ? "" : has + " but ") + lacks +
+                          ": the series header is the station count, the step count and the missing-value code, "
+                          "all three in that record");
+}
+
+// A read of the series that failed on its own: repeated up to that read so
+// that the run-time reports it in its own words.
+[[noreturn]] void fail_series_read(const std::string& name, int steps, int nst)
+{
+    rt::close(kUnitSeries);
+    rt::Unit& u = rt::open(kUnitSeries, name);
+    rt::Text<50> title;
+    int counts[2] = {};
+    double missing = 0;
+    std::vector<double> values(std::size_t(nst > 0 ? nst : 0));
+    rt::read(u, title);
+    rt::read(u, counts[0], counts[1], missing);
+    for (int t = 0; t < steps; ++t) rt::read(u, values);
+    rt::stop_with_message("file " + quoted_name(name) + " changed while the run read it", 2);
 }
 
 void read_series(Inputs& in)
@@ -183,7 +236,12 @@ void read_series(Inputs& in)
     rt::Text<50> title;
     int nst2 = 0;
     rt::read(u, title);
-    rt::read(u, nst2, in.nt, in.missing);
+    const long header = u.records_read() + 1;
+    const rt::IoStatus head = rt::read_list_status(u, {nst2, in.nt, in.missing});
+    const bool spread = u.records_read() > header;
+    if (head == rt::IoStatus::end_of_file || (spread && (head != rt::IoStatus::ok || nst2 != in.nst || in.nt < 1)))
+        short_header(name, header, nst2, in.nt);
+    if (head != rt::IoStatus::ok) fail_series_read(name, 0, in.nst);
     if (nst2 != in.nst)
         station_counts_differ({"Il N\xB0 delle stazioni in input \xE8 diverso nei 2 file", "il programma verr\xE0 terminato"},
                               in.nst, station_list_name(in.folder.trimmed(), in.word), nst2, name);
@@ -191,7 +249,9 @@ void read_series(Inputs& in)
     for (int t = 0; t < in.nt; ++t) {
         grow(in.series, std::int64_t(t + 1) * in.nst, "station series");
         const std::span<double> row(in.series.data() + std::size_t(t) * std::size_t(in.nst), std::size_t(in.nst));
-        rt::read(u, row);
+        if (rt::read_list_status(u, {row}) == rt::IoStatus::ok) continue;
+        if (spread) short_header(name, header, nst2, in.nt);
+        fail_series_read(name, t + 1, in.nst);
     }
     rt::close(kUnitSeries);
     check_series(in, name);
@@ -220,8 +280,8 @@ void read_dates(Inputs& in)
     const bool rain = is_rain(in.code);
     auto bad = [&](int t, DateCheck check, long record) {
         rt::stop_with_message(date_refusal(check, in.dates[t], rain ? in.hours[t] : Hour("NN"),
-                                           " of step " + std::to_string(t + 1)) +
-                              " in file \"" + kDateFile + "\", record " + std::to_string(record));
+                                           " of step " + std::to_string(t + 1),
+                                           " in file " + quoted_name(kDateFile) + ", record " + std::to_string(record)));
     };
     if (rain) {
         for (int r = 0; r < 4; ++r) rt::skip_record(u);
@@ -244,10 +304,12 @@ void read_dates(Inputs& in)
     }
 }
 
+std::string zone_grid_file(const ZoneGrid& g) { return name_field("Geometria/" + std::string(g.name.trimmed()) + ".cod", 100); }
+
 void read_grid(Inputs& in)
 {
     ZoneGrid& g = in.grid;
-    const std::string name = name_field("Geometria/" + std::string(g.name.trimmed()) + ".cod", 100);
+    const std::string name = zone_grid_file(g);
     rt::Unit& u = rt::open(kUnitGrid, name);
     rt::skip_record(u);
     rt::read(u, g.x0, g.y0);
@@ -265,7 +327,34 @@ void read_grid(Inputs& in)
     for (int s = 1; s <= 2; ++s)
         if (std::find(g.code.begin(), g.code.end(), s) == g.code.end())
             rt::stop_with_message("no cell of zone " + std::to_string(s) + " (" + std::string(kZones[s - 1]) +
-                                  ") in file \"" + name + "\"");
+                                  ") in file " + quoted_name(name));
+}
+
+// Station coordinates in another unit than the grid's (km against m) put every
+// station far from every point, and every point then takes about the mean of
+// the stations, with no other sign of the fault: say so when no station lies
+// within the grid's extent enlarged by that extent (at least one spacing) on
+// every side.
+void warn_stations_far_from_grid(const Inputs& in)
+{
+    const ZoneGrid& g = in.grid;
+    const double xa = g.x0, xb = g.x0 + (g.ncol - 1) * g.dx, ya = g.y0, yb = g.y0 + (g.nrow - 1) * g.dy;
+    const double gx0 = std::min(xa, xb), gx1 = std::max(xa, xb), gy0 = std::min(ya, yb), gy1 = std::max(ya, yb);
+    const double mx = std::max(gx1 - gx0, std::fabs(g.dx)), my = std::max(gy1 - gy0, std::fabs(g.dy));
+    const double ex0 = gx0 - mx, ex1 = gx1 + mx, ey0 = gy0 - my, ey1 = gy1 + my;
+    for (int n = 0; n < in.nst; ++n)
+        if (in.sx[n] >= ex0 && in.sx[n] <= ex1 && in.sy[n] >= ey0 && in.sy[n] <= ey1) return;
+    const auto [sx0, sx1] = std::minmax_element(in.sx.begin(), in.sx.end());
+    const auto [sy0, sy1] = std::minmax_element(in.sy.begin(), in.sy.end());
+    const auto extent = [](double x0, double x1, double y0, double y1) {
+        using rt::edit::exact;
+        return "x " + exact(x0) + ".." + exact(x1) + ", y " + exact(y0) + ".." + exact(y1);
+    };
+    rt::warn("no station of file " + quoted_name(station_list_name(in.folder.trimmed(), in.word)) +
+             " lies near the grid of file " + quoted_name(zone_grid_file(g)) + ": the stations lie in " +
+             extent(*sx0, *sx1, *sy0, *sy1) + ", the grid points in " + extent(gx0, gx1, gy0, gy1) +
+             "; none lies within that extent enlarged by itself on every side (" + extent(ex0, ex1, ey0, ey1) +
+             "), so every grid point takes about the mean of the stations: are both files in metres?");
 }
 
 bool any_valid_step(const std::vector<int>& valid) { return std::find(valid.begin(), valid.end(), 1) != valid.end(); }
@@ -321,6 +410,7 @@ void KRIGING()
         old[s] = read_zone_series(kUnitZone, zone_name[s], rain, had_series[s]);
     }
 
+    warn_stations_far_from_grid(in);
     const VariogramFit fit = VARIOGRAMMA(in.folder, in.word);
     const Covariance cov{fit.variance, fit.scale, fit.scale, 1.0};
 
@@ -350,14 +440,14 @@ void KRIGING()
         write_grid_file(kUnitGridFile, grid_file_name(in.dates[std::size_t(t)], hour, in.word, rain), g, grid, buffer);
     });
     if (singular >= 0) {
-        std::string when(in.dates[std::size_t(singular)].trimmed());
-        if (rain) when += " ore " + std::string(in.hours[std::size_t(singular)].trimmed());
+        std::string when = "date " + rt::quote(in.dates[std::size_t(singular)].trimmed());
+        if (rain) when += " hour " + rt::quote(in.hours[std::size_t(singular)].trimmed());
         const auto [a, b] = kriger.coincident();
         if (a >= 0)
             rt::stop_with_message("kriging system of step " + std::to_string(singular + 1) + " (" + when +
-                                  ") is singular: stations \"" + std::string(in.names[std::size_t(a)].trimmed()) +
-                                  "\" and \"" + std::string(in.names[std::size_t(b)].trimmed()) +
-                                  "\" are closer than the covariance tells apart");
+                                  ") is singular: stations " + rt::quote(in.names[std::size_t(a)].trimmed()) + " and " +
+                                  rt::quote(in.names[std::size_t(b)].trimmed()) +
+                                  " are closer than the covariance tells apart");
         rt::stop_with_message("kriging system of step " + std::to_string(singular + 1) + " (" + when +
                               ") is singular");
     }

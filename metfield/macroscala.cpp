@@ -1,5 +1,6 @@
 // Fit of the exponential variogram g(r) = S (1 - exp(-r/L)) by bisection on
 // the stationarity condition in L, the sill being the least-squares one.
+#include "inputs.hpp"
 #include "metfield.hpp"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ std::vector<std::string> fit_warnings(const VariogramFit& fit, const Experimenta
         if (x == std::floor(x) && std::abs(x) < 1.0e7) return std::to_string(static_cast<long>(x));
         return rt::edit::bare(float(x));
     };
-    const std::string head = "variogram fit of \"" + std::string(series) + "\": ";
+    const std::string head = "variogram fit of " + quoted_name(series) + ": ";
     const std::string used = "; integral scale " + num(kScaleFallback) +
                              " m used instead (the estimated variance is the sill at " + num(fit.trace.midpoint) +
                              " m, " + num(fit.sill) + ")";

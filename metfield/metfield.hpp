@@ -177,10 +177,12 @@ private:
 // another date.
 enum class DateCheck { ok, unknown, no_such_day };
 DateCheck check_date(const Date& date, const Hour& hour);
-// What is wrong with a date (and hour, when not "NN") that check_date
-// refused; `step` follows the date, as in `date "31-apr-05" of step 2 does not
-// exist (...)`. The caller adds the file and record.
-std::string date_refusal(DateCheck check, const Date& date, const Hour& hour, std::string_view step = {});
+// The refusal of a date (and hour, when not "NN") that check_date refused:
+// `step` follows the date and `where` (file and record) the verdict, as in
+// `date "31-apr-05" of step 2 does not exist (...) in file ...`; a date that
+// cannot be converted is told what is wrong and the form that is accepted.
+std::string date_refusal(DateCheck check, const Date& date, const Hour& hour, std::string_view step,
+                         std::string_view where);
 
 inline constexpr float kNoValue = -9999.0f;  // step without a kriged mean
 

@@ -134,7 +134,7 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable)
     // hand LAPACK a system of infinities, which it answers by writing outside
     // its arrays.
     if (!std::isfinite(fit.variance))
-        rt::stop_with_message("variogram of \"" + series_name + "\": the estimated variance is " +
+        rt::stop_with_message("variogram of " + quoted_name(series_name) + ": the estimated variance is " +
                               (std::isnan(fit.variance) ? "not a number" : "infinite") +
                               ", the squared differences of its station values exceed single precision");
     for (const std::string& w : fit_warnings(fit, v, series_name)) rt::warn(w);
@@ -146,8 +146,11 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable)
     rt::write(ur);
     rt::write(ur, "        r(m)      Variogramma(r)");
     rt::write(ur);
-    const rt::Format row("(F15.0,1X,F15.7)");
-    for (int l = 0; l < kClasses; ++l) rt::write_fmt(ur, row, {float(l) * kClassWidth + kFirstDistance, v.gamma[l]});
+    // Extreme station values (rain and radiation have no lower bound) give a
+    // variogram beyond F15.7: fewer decimals, never asterisks.
+    const rt::Format row("(F15.0,1X,A15)");
+    for (int l = 0; l < kClasses; ++l)
+        rt::write_fmt(ur, row, {float(l) * kClassWidth + kFirstDistance, rt::edit::F_fit(v.gamma[l], 15, 7)});
     rt::close(kUnitReport);
     return fit;
 }

@@ -49,8 +49,9 @@ std::vector<ZoneRecord> read_zone_series(int unit, const std::string& name, bool
             rt::read(u, r.date, step, r.value);
         const DateCheck check = check_date(r.date, rain ? r.hour : kNoHour);
         if (check != DateCheck::ok)
-            rt::stop_with_message(date_refusal(check, r.date, rain ? r.hour : kNoHour) + " in file \"" + name +
-                                  "\", record " + std::to_string(u.records_read()));
+            rt::stop_with_message(date_refusal(check, r.date, rain ? r.hour : kNoHour, {},
+                                               " in file " + quoted_name(name) + ", record " +
+                                                   std::to_string(u.records_read())));
         r.quality = r.value == kNoValue ? 0 : 1;
         old.push_back(r);
     }
@@ -102,8 +103,10 @@ void write_zone_series(int unit, const std::string& name, const std::vector<Zone
     const bool rain = is_rain(code);
     static const rt::Format daily_head("(A18,2X,A23,2X,A10)");
     static const rt::Format rain_head("(A25,2X,A33,2X,A10)");
-    static const rt::Format daily_row("(A9,4X,I6,5X,F12.2,4X,I4)");
-    static const rt::Format rain_row("(A9,4X,A8,5X,I6,3X,F12.2,4X,I4)");
+    // The mean keeps its 12 characters with fewer decimals when it needs them:
+    // a later run reads it back.
+    static const rt::Format daily_row("(A9,4X,I6,5X,A12,4X,I4)");
+    static const rt::Format rain_row("(A9,4X,A8,5X,I6,3X,A12,4X,I4)");
     const std::string_view title = rt::trim_right(column_title(code));
     rt::Unit& u = rt::open(unit, name);
     rt::write(u, int(records.size()));
@@ -114,9 +117,10 @@ void write_zone_series(int unit, const std::string& name, const std::vector<Zone
     for (const ZoneRecord& r : records) {
         if (rain)
             rt::write_fmt(u, rain_row,
-                          {r.date, std::string(r.hour.view()) + ":00:00", 3600, r.value, r.quality});
+                          {r.date, std::string(r.hour.view()) + ":00:00", 3600, rt::edit::F_fit(r.value, 12, 2),
+                           r.quality});
         else
-            rt::write_fmt(u, daily_row, {r.date, 86400, r.value, r.quality});
+            rt::write_fmt(u, daily_row, {r.date, 86400, rt::edit::F_fit(r.value, 12, 2), r.quality});
     }
     rt::close(unit);
 }

@@ -175,12 +175,51 @@ TEST(DayNumber, DatesThatDoNotExistAreRefused)
     };
     for (const Case& c : cases) EXPECT_EQ(check_date(Date(c.date), Hour(c.hour)), c.want) << c.date << " " << c.hour;
 
-    EXPECT_EQ(date_refusal(DateCheck::no_such_day, Date("29-feb-01"), Hour("NN"), " of step 3"),
-              "date \"29-feb-01\" of step 3 does not exist (feb 2001 has 28 days)");
-    EXPECT_EQ(date_refusal(DateCheck::no_such_day, Date("31-apr-05"), Hour("07")),
-              "date \"31-apr-05\" does not exist (apr 2005 has 30 days)");
-    EXPECT_EQ(date_refusal(DateCheck::unknown, Date("01-gen-05"), Hour("7"), " of step 2"),
-              "date \"01-gen-05\" hour \"7\" of step 2 cannot be converted");
+}
+
+// A date that is refused says what is wrong and the form that is accepted; an
+// English month or a one-digit hour no longer gets "cannot be converted" alone,
+// and a control byte of the input reaches the console escaped.
+TEST(DayNumber, RefusalsSayWhatIsWrongAndWhatToWrite)
+{
+    const std::string form = "a date is dd-mmm-yy: a two-digit day, the month as gen feb mar apr mag giu lug ago set "
+                             "ott nov dic, a two-digit year (98 for 1998 to 97 for 2097), e.g. 07-mar-05";
+    const std::string where = " in file \"f\", record 4";
+    struct Case {
+        DateCheck check;
+        std::string date;
+        const char* hour;
+        std::string want;
+    } cases[] = {
+        {DateCheck::no_such_day, "29-feb-01", "NN",
+         "date \"29-feb-01\" of step 3 does not exist (feb 2001 has 28 days)" + where},
+        {DateCheck::no_such_day, "31-apr-05", "07",
+         "date \"31-apr-05\" of step 3 does not exist (apr 2005 has 30 days)" + where},
+        {DateCheck::unknown, "01-jan-05", "NN",
+         "date \"01-jan-05\" of step 3 cannot be converted" + where +
+             ": the month \"jan\" is not an Italian month in lower case; " + form},
+        {DateCheck::unknown, "32-Gen-5x", "NN",
+         "date \"32-Gen-5x\" of step 3 cannot be converted" + where +
+             ": the day \"32\" is not 01 to 31; the month \"Gen\" is not an Italian month in lower case; the year "
+             "\"5x\" is not two digits; " + form},
+        {DateCheck::unknown, "1-gen-05", "NN",
+         "date \"1-gen-05\" of step 3 cannot be converted" + where +
+             ": it has 8 characters, not 9 (a blank, comma or / ends a date that is not quoted); " + form},
+        {DateCheck::unknown, "01", "NN",
+         "date \"01\" of step 3 cannot be converted" + where +
+             ": it has 2 characters, not 9 (a blank, comma or / ends a date that is not quoted); " + form},
+        {DateCheck::unknown, "01-gen-05", "7",
+         "date \"01-gen-05\" hour \"7\" of step 3 cannot be converted" + where +
+             ": an hour is two digits, 00 to 23 (07, not 7)"},
+        {DateCheck::unknown, "01-ge" + std::string(1, '\0') + "-05", "24",
+         "date \"01-ge\\x00-05\" hour \"24\" of step 3 cannot be converted" + where +
+             ": the month \"ge\\x00\" is not an Italian month in lower case; " + form +
+             "; an hour is two digits, 00 to 23 (07, not 7)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(check_date(Date(c.date), Hour(c.hour)), c.check) << c.date;
+        EXPECT_EQ(date_refusal(c.check, Date(c.date), Hour(c.hour), " of step 3", where), c.want);
+    }
 }
 
 namespace {

@@ -262,7 +262,9 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
          "folder \"Risultatimodello/Output_Kriging\""},
         {"date that does not convert", kDaily,
          [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "03-gen-05 01-jan-05 02-gen-05 04-gen-05"}); }, 1,
-         "date \"01-jan-05\" of step 2 cannot be converted in file \"temp/Date.txt\", record 3"},
+         "Metfield: date \"01-jan-05\" of step 2 cannot be converted in file \"temp/Date.txt\", record 3: the month "
+         "\"jan\" is not an Italian month in lower case; a date is dd-mmm-yy: a two-digit day, the month as gen feb "
+         "mar apr mag giu lug ago set ott nov dic, a two-digit year (98 for 1998 to 97 for 2097), e.g. 07-mar-05\n"},
         // Days past the end of their month would take the day number of
         // another date (29-feb-01 that of 01-mar-01).
         {"date that does not exist", kDaily,
@@ -274,7 +276,8 @@ TEST(Program, FailuresStopBeforeAnyResultIsWritten)
          1, "date \"31-apr-05\" of step 2 does not exist (apr 2005 has 30 days) in file \"temp/Date.txt\", record 6"},
         {"rain hour that does not convert", kRain,
          [](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "", "", "31-dic-04 23", "01-gen-05 7", "01-gen-05 08"}); },
-         1, "hour \"7\" of step 2 cannot be converted in file \"temp/Date.txt\", record 6"},
+         1, "Metfield: date \"01-gen-05\" hour \"7\" of step 2 cannot be converted in file \"temp/Date.txt\", record 6: "
+            "an hour is two digits, 00 to 23 (07, not 7)\n"},
         {"variable code", kDaily,
          [](const Folder& f) { spit(f / "temp/input-kriging.txt", {"", "'temp/staz'", "", "", "8", "", "prova"}); }, 1,
          "variable code 8"},
@@ -522,7 +525,7 @@ TEST(Program, StationsTooCloseForTheCovarianceStopTheRunAtTheirStep)
     spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1000 1000 0", "B 5000 1500 0", "C 1000.01 1000 0", "D 6 6 0"});
     const Outcome r = f.run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("kriging system of step 1 (03-gen-05) is singular: stations \"A\" and \"C\""), std::string::npos)
+    EXPECT_NE(r.err.find("kriging system of step 1 (date \"03-gen-05\") is singular: stations \"A\" and \"C\""), std::string::npos)
         << r.err;
     EXPECT_TRUE(f.files("Output_Kriging").empty());
     EXPECT_TRUE(f.files("Risultatimodello/Output_Kriging").empty());
@@ -587,3 +590,210 @@ TEST(Program, VariogramFitFallBacksWarnAndTheRunGoesOn)
     }
 }
 
+
+// Station coordinates in another unit than the grid's leave every grid point
+// at about the mean of the stations: one warning when no station lies within
+// the grid's extent enlarged by that extent on every side; the run and its
+// results go on as before.
+TEST(Program, StationsFarFromTheGridWarnOnce)
+{
+    const std::string far = "Metfield: warning: no station of file ";
+    struct Case {
+        const char* what;
+        std::string fixture;
+        std::function<void(const Folder&)> change;
+        std::string warning;  // a line of standard error; empty: no such line
+    };
+    const std::vector<Case> cases = {
+        {"stations in km, grid in m", METFIELD_EXAMPLE,
+         [](const Folder& f) {
+             spit(f / "temp/stazioni/Stazioni-meteo.dat",
+                  {"6", "Marina 751.2 5031.5 0", "Ponte 756.3 5032.2 0", "Chiusa 761.8 5033.9 0",
+                   "Fornace 753.4 5038.7 0", "Boscone 759.9 5040.1 0", "Idrovora 764.2 5036.6 0"});
+         },
+         far + "\"temp/stazioni/Stazioni-meteo.dat\" lies near the grid of file \"Geometria/bacino.cod\": the stations "
+               "lie in x 751.2..764.2, y 5031.5..5040.1, the grid points in x 750000..764000, y 5030000..5041000; none "
+               "lies within that extent enlarged by itself on every side (x 736000..778000, y 5019000..5052000), so "
+               "every grid point takes about the mean of the stations: are both files in metres?\n"},
+        {"grid in km, stations in m", METFIELD_EXAMPLE,
+         [](const Folder& f) {
+             testsupport::replace_once(f / "Geometria/bacino.cod", "750000.0 5030000.0", "750.0 5030.0");
+             testsupport::replace_once(f / "Geometria/bacino.cod", "1000.0 1000.0", "1.0 1.0");
+         },
+         far + "\"temp/stazioni/Stazioni-meteo.dat\" lies near the grid of file \"Geometria/bacino.cod\": the stations "
+               "lie in x 751200..764200, y 5031500..5040100, the grid points in x 750..764, y 5030..5041; none lies "
+               "within that extent enlarged by itself on every side (x 736..778, y 5019..5052), so every grid point "
+               "takes about the mean of the stations: are both files in metres?\n"},
+        // The fixture's points span 0..6000 m both ways: up to 12000 m is near.
+        {"one station at the edge of the enlarged extent", kDaily,
+         [](const Folder& f) {
+             spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 12000 -6000 0", "B 90000 0 0", "C 0 90000 0", "D 90000 90000 0"});
+         },
+         ""},
+        {"every station just beyond it", kDaily,
+         [](const Folder& f) {
+             spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 12000.5 -6000 0", "B 90000 0 0", "C 0 90000 0", "D 90000 90000 0"});
+         },
+         far + "\"temp/staz/Stazioni-meteo.dat\" lies near the grid of file \"Geometria/prova.cod\": the stations lie in "
+               "x 0..90000, y -6000..90000, the grid points in x 0..6000, y 0..6000; none lies within that extent "
+               "enlarged by itself on every side (x -6000..12000, y -6000..12000), so every grid point takes about "
+               "the mean of the stations: are both files in metres?\n"},
+        // A grid of one row has no extent along y: one spacing stands for it.
+        {"one-row grid, a station one spacing off the row", kDaily,
+         [](const Folder& f) {
+             spit(f / "Geometria/prova.cod", {"t", "0 0", "1 4 2", "2000 3000", "1 1 2 2"});
+             spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1000 3000 0", "B 90000 0 0", "C 0 90000 0", "D 90000 90000 0"});
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        Folder f(c.fixture);
+        c.change(f);
+        const Outcome r = f.run();
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        EXPECT_FALSE(f.files("Output_Kriging").empty()) << c.what;
+        std::vector<std::string> lines;
+        for (std::size_t a = 0, b; (b = r.err.find('\n', a)) != std::string::npos; a = b + 1)
+            if (r.err.compare(a, far.size(), far) == 0) lines.push_back(r.err.substr(a, b + 1 - a));
+        if (c.warning.empty())
+            EXPECT_TRUE(lines.empty()) << c.what << "\n" << r.err;
+        else
+            EXPECT_EQ(lines, std::vector<std::string>{c.warning}) << c.what << "\n" << r.err;
+    }
+}
+
+// The series header is station count, step count and missing-value code. A
+// header without its code took the first station value for it and ended on
+// "end of file"; it is refused naming what the header record lacks. A header
+// spread over two records still reads as before.
+TEST(Program, SeriesHeaderWithoutItsMissingValueCodeSaysWhatIsMissing)
+{
+    const std::string tail = ": the series header is the station count, the step count and the missing-value code, "
+                             "all three in that record\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> series;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"no missing-value code", {"t", "4 4", "-99 -99 -99 -99", "7.25 -99 -99 -99", "1.5 2 3 4", "-99 -3 -99 -99"},
+         "Metfield: record 2 of file \"temp/staz/Tmin.dat\" holds the station count 4 and the step count 4 but no "
+         "missing-value code" + tail},
+        {"no missing-value code, nothing after the header", {"t", "4 4"},
+         "Metfield: record 2 of file \"temp/staz/Tmin.dat\" holds the station count 4 and the step count 4 but no "
+         "missing-value code" + tail},
+        {"station count alone", {"t", "4", "-99 -99 -99 -99", "7.25 -99 -99 -99", "1.5 2 3 4", "-99 -3 -99 -99"},
+         "Metfield: record 2 of file \"temp/staz/Tmin.dat\" holds the station count 4 but no step count and no "
+         "missing-value code" + tail},
+        {"a step count of whole numbers taken from the steps", {"t", "4", "2 -99 -99 -99", "7 -99 -99 -99"},
+         "Metfield: record 2 of file \"temp/staz/Tmin.dat\" holds the station count 4 but no step count and no "
+         "missing-value code" + tail},
+    };
+    for (const Case& c : cases) {
+        Folder f(kDaily);
+        spit(f / "temp/staz/Tmin.dat", c.series);
+        const Outcome r = f.run();
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_TRUE(f.files("Output_Kriging").empty()) << c.what;
+        EXPECT_FALSE(fs::exists(f / "temp/staz/Variogramma-Tmin.txt")) << c.what;
+    }
+
+    Folder one(kDaily), two(kDaily);
+    std::vector<std::string> series = records(read_file(one / "temp/staz/Tmin.dat"));
+    ASSERT_EQ(series[1], "4 4 -99");
+    series[1] = "4 4";
+    series.insert(series.begin() + 2, "-99");
+    spit(two / "temp/staz/Tmin.dat", series);
+    ASSERT_EQ(one.run().status, 0);
+    const Outcome r = two.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* zone : {kHinter, kVododa}) EXPECT_EQ(read_file(two / zone), read_file(one / zone)) << zone;
+}
+
+// Input quoted in a message is shown as the run-time shows it: control bytes
+// escaped, never raw on the console.
+TEST(Program, MessagesShowControlBytesOfTheInputEscaped)
+{
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* what;
+        std::string fixture;
+        std::function<void(const Folder&)> spoil;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"date", kDaily,
+         [&](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "03-gen-05 01-g" + nul + "n-05 02-gen-05 04-gen-05"}); },
+         "Metfield: date \"01-g\\x00n-05\" of step 2 cannot be converted in file \"temp/Date.txt\", record 3: the month "
+         "\"g\\x00n\" is not an Italian month in lower case; "},
+        {"rain hour", kRain,
+         [&](const Folder& f) { spit(f / "temp/Date.txt", {"", "", "", "", "31-dic-04 23", "01-gen-05 0\x01", "01-gen-05 08"}); },
+         "Metfield: date \"01-gen-05\" hour \"0\\x01\" of step 2 cannot be converted"},
+        {"separator of a date that converts", kDaily,
+         [&](const Folder& f) {
+             spit(f / "temp/Date.txt", {"", "", "03-gen-05 01-gen-05 02-gen-05 04-gen-05"});
+             spit(f / "temp/staz/Stazioni-meteo.dat", {"4", "A 1000 1000 0", "B 5000 1500 0", "C 1000.01 1000 0", "D 6 6 0"});
+             testsupport::replace_once(f / "temp/Date.txt", "03-gen-05", "03\x1bgen-05");
+         },
+         "Metfield: kriging system of step 1 (date \"03\\x1Bgen-05\") is singular: stations \"A\" and \"C\""},
+        {"station names", kDaily,
+         [&](const Folder& f) {
+             spit(f / "temp/staz/Stazioni-meteo.dat",
+                  {"4", "'A" + nul + "' 1000 1000 0", "B 5000 1500 0", "'C\x7f' 1000 1000 0", "D 6 6 0"});
+         },
+         "Metfield: stations \"A\\x00\" and \"C\\x7F\" have the same x, y and elevation"},
+        {"station folder", kDaily,
+         [&](const Folder& f) {
+             spit(f / "temp/input-kriging.txt", {"", "'temp/st\x02z'", "", "", "3", "", "prova"});
+             fs::rename(f / "temp/staz", f / "temp/st\x02z");
+             spit(f / "temp/st\x02z/Tmin.dat", {"t", "3 4 -99", "1 2 3"});
+         },
+         "Metfield: station count 3 of file \"temp/st\\x02z/Tmin.dat\" differs from the 4 stations of file "
+         "\"temp/st\\x02z/Stazioni-meteo.dat\"\n"},
+    };
+    for (const Case& c : cases) {
+        Folder f(c.fixture);
+        c.spoil(f);
+        const Outcome r = f.run();
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char b) { return (unsigned char)b < 0x20 && b != '\n'; }), 0)
+            << c.what;
+    }
+}
+
+// Rain has no lower bound, so a station may report an extreme negative value;
+// the fields of the grid, the zone series and the variogram report then keep
+// their width with fewer decimals, and the zone series still reads back.
+TEST(Program, ExtremeValuesKeepTheWidthOfEveryField)
+{
+    Folder f(kRain);
+    spit(f / "temp/staz/pio.dat", {"p", "3 1 -1", "-1e9 500 500"});
+    spit(f / "temp/Date.txt", {"", "", "", "", "01-gen-05 07"});
+    ASSERT_EQ(f.run().status, 0);
+    const std::vector<std::string> g = records(read_file(f / "Output_Kriging/01-gen-05_ore07-pio.txt"));
+    ASSERT_EQ(g.size(), 6u);
+    EXPECT_EQ(g[3], "      0.00      0.0024780948.058645548.0");
+    EXPECT_EQ(g[4], "      0.00      0.00      0.0033350620.0");
+    const char* const vododa = "Risultatimodello/Output_Kriging/Vododa-piogge.txt";
+    EXPECT_EQ(records(read_file(f / vododa))[2], "01-gen-05    07:00:00       3600    19462854.00       1");
+
+    // An earlier value beyond F12.2 is written back with one decimal, which
+    // the next run reads back in its turn.
+    spit(f / vododa, {"1", "h", "31-dic-04 23:00:00 3600 9876543210 1"});
+    ASSERT_EQ(f.run().status, 0);
+    const std::string merged = read_file(f / vododa);
+    EXPECT_EQ(records(merged)[2], "31-dic-04    23:00:00       3600   9876543488.0       1");
+    ASSERT_EQ(f.run().status, 0);
+    EXPECT_EQ(read_file(f / vododa), merged);
+
+    // The variogram of values 1e5 apart is beyond 7 decimals in 15 characters.
+    spit(f / "temp/staz/pio.dat", {"p", "3 1 -1", "-1e5 500 500"});
+    ASSERT_EQ(f.run().status, 0);
+    const std::vector<std::string> v = records(read_file(f / "temp/staz/Variogramma-pio.txt"));
+    ASSERT_EQ(v.size(), 157u);
+    EXPECT_EQ(v[6], "             0.       0.0000000");
+    EXPECT_EQ(v[9], "          6000. 3366749952.0000");
+    for (std::size_t i = 6; i < v.size(); ++i) EXPECT_EQ(v[i].find('*'), std::string::npos) << v[i];
+}
