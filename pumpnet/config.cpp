@@ -26,6 +26,10 @@ void read_configuration(Config& c) {
     rt::read(cfg, c.nsim);
     check_range(kConfigFile, "number of full series NSIM", c.nsim, 0, kMaxSeries);
     rt::read(cfg, c.multi, c.compare);
+    // The number of runs is the piece count of the last full series.
+    if (c.multi && c.nsim == 0)
+        refuse(kConfigFile, "NSIM = 0 full series, but a sequence of runs (T) needs at least one: its runs are "
+                            "the pieces of the last full series");
     if (c.nsim == 0)
         rt::skip_record(cfg);  // the intervals' record is there even without series
     else

@@ -54,11 +54,11 @@ std::string comparison_name(std::string_view s) { return in_results(s, std::stri
 std::string measured_name(std::string_view s, int run) { return in_results(s, "marea" + rt::digits(run, 2) + ".out"); }
 
 void check_scenario(const Config& c) {
-    const std::string where = std::string(kConfigFile) + ": scenario name \"" + c.s + "\"";
+    const std::string where = std::string(kConfigFile) + ": scenario name " + rt::quote(c.s);
     if (c.s.empty()) rt::stop_with_message(where + " is blank");
     for (std::string_view bad : {"/", "\\", ":", ".."})
         if (c.s.find(bad) != std::string::npos)
-            rt::stop_with_message(where + " contains \"" + std::string(bad) + "\": it names folders");
+            rt::stop_with_message(where + " contains " + rt::quote(bad) + ": it names folders");
     if (c.s.size() > kMaxScenarioLength)
         rt::stop_with_message(where + " has " + std::to_string(c.s.size()) + " characters; the limit is " +
                               std::to_string(kMaxScenarioLength));
@@ -70,9 +70,9 @@ void check_output_folders(std::string_view s) {
         std::string what;
     };
     for (const Folder& f : {Folder{"RIS", "the system dumps"}, Folder{results_folder(s), "the results"},
-                            Folder{kRestartFolder, "the restart data set " + restart_name(s)}})
+                            Folder{kRestartFolder, "the restart data set " + rt::quote(restart_name(s))}})
         if (!rt::folder_exists(f.name))
-            rt::stop_with_message("no folder \"" + f.name + "\": the run writes " + f.what + " there");
+            rt::stop_with_message("no folder " + rt::quote(f.name) + ": the run writes " + f.what + " there");
 }
 
 }  // namespace pumpnet

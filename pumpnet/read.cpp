@@ -95,6 +95,12 @@ void read_channels(const Config& c, Tables& t, rt::Unit& ds) {
     rt::write_fmt(rt::unit(kListingUnit), count, {t.nt});
 }
 
+// "record 7" or "records 6-7": the records a read from `first` on took.
+std::string records_text(long first, const rt::Unit& ds) {
+    const long last = ds.records_read();
+    return last > first ? "records " + str(first) + "-" + str(last) : "record " + str(last);
+}
+
 // Item 5. A section no network has is refused here: a stray end record
 // among the sections would otherwise shift every later value of the data set.
 void read_sections(const Config& c, Tables& t, rt::Unit& ds) {
@@ -103,36 +109,50 @@ void read_sections(const Config& c, Tables& t, rt::Unit& ds) {
         auto& v = t.sec[static_cast<std::size_t>(i)];
         const long first = ds.records_read() + 1;
         rt::read(ds, std::span<double>(v).subspan(1, 7));
-        const long last = ds.records_read();
         while (i > t.last[static_cast<std::size_t>(channel)]) ++channel;
-        const std::string records = last > first ? "records " + str(first) + "-" + str(last) : "record " + str(last);
-        const std::string at = records + ", section " + str(i) + ": ";
+        const std::string at = records_text(first, ds) + ", section " + str(i) + ": ";
         auto refuse_value = [&](const std::string& what, double value, const std::string& why) {
             refuse(c.dataset, at + what + " " + message_number(value) + " " + why);
         };
-        if (!(v[kLength] >= 0.0)) refuse_value("the reach length", v[kLength], "is not a length of 0 or more");
-        if (!(v[kWidth] >= 0.0)) refuse_value("the bottom width", v[kWidth], "is not a width of 0 or more");
+        const int type = t.ctype[static_cast<std::size_t>(channel)];
         // In a culvert channel the third value is the culvert's bed slope,
-        // and a culvert may slope either way.
-        const bool culvert = t.ctype[static_cast<std::size_t>(channel)] == 4;
+        // and a culvert may slope either way; its first section's bottom
+        // width is the width the culvert laws take.
+        const bool culvert = type == 4;
+        if (!(v[kLength] >= 0.0)) refuse_value("the reach length", v[kLength], "is not a length of 0 or more");
+        if (culvert && i == t.first(channel) && !(v[kWidth] > 0.0))
+            refuse_value("culvert channel " + str(channel) + " has the width", v[kWidth],
+                         "(the bottom width of its first section); a culvert needs a width above 0");
+        if (!(v[kWidth] >= 0.0)) refuse_value("the bottom width", v[kWidth], "is not a width of 0 or more");
         if (!culvert && !(v[kSlope] >= 0.0))
             refuse_value("the side slope", v[kSlope], "is not a slope of 0 or more");
-        if (v[kWidth] == 0.0 && v[kSlope] == 0.0)
+        // A pass-through element only passes level and discharge on: the
+        // shape of its sections enters no computation (a station's sump is
+        // checked with the stations).
+        if (type != 1 && v[kWidth] == 0.0 && v[kSlope] == 0.0)
             refuse(c.dataset, at + "the bottom width and the " + (culvert ? "bed" : "side") +
                                   " slope are both 0: the section holds no water");
     }
 }
 
-// Item 6.
+// Item 6. The level equalities take the first channel's last section and
+// the second channel's first whatever the flags say: a record in another
+// order would join the wrong ends without a word.
 void read_nodes(const Config& c, Tables& t, rt::Unit& ds) {
     for (int k = 1; k <= t.nj; ++k) {
         auto& n = t.inc[static_cast<std::size_t>(k)];
+        const long first = ds.records_read() + 1;
         rt::read(ds, std::span<int>(n).subspan(1, 6));
         const std::string at = "node " + str(k) + ": ";
         check_range(c.dataset, at + "first channel", n[kC1], 1, t.nr);
         check_range(c.dataset, at + "second channel", n[kC2], 1, t.nr);
         check_range(c.dataset, at + "third channel", n[kC3], 0, t.nr);
         for (int j = kF1; j <= kF3; ++j) check_range(c.dataset, at + "end flag " + str(j - 3), n[j], 0, 1);
+        if (n[kF1] != 0 || n[kF2] != 1)
+            refuse(c.dataset, records_text(first, ds) + ", node " + str(k) + ": end flags F1 = " + str(n[kF1]) +
+                                  ", F2 = " + str(n[kF2]) +
+                                  ": the channel that ends at the node comes first (F1 0), the one that starts "
+                                  "there second (F2 1)");
     }
     if (t.nj != 0) write_incidence(t);
 }
@@ -233,6 +253,16 @@ void read_stations(const Config& c, Tables& t, rt::Unit& ds) {
         check_range(c.dataset, at + "pump count", st.pumps, 0, kMaxPumps);
         check_range(c.dataset, at + "sump section", st.sump, 2, t.nt);
         check_range(c.dataset, at + "boundary condition", st.boundary, 1, std::min(t.nbc, t.nr));
+        // A working station measures the water of its sump reach on the
+        // trapezoids of its two sections, also in a pass-through element.
+        if (t.pump_flag == 1)
+            for (int i : {st.sump - 1, st.sump}) {
+                const auto& v = t.sec[static_cast<std::size_t>(i)];
+                if (v[kWidth] == 0.0 && v[kSlope] == 0.0)
+                    refuse(c.dataset, at + "section " + str(i) + " of its sump reach (sections " + str(st.sump - 1) +
+                                          "-" + str(st.sump) +
+                                          ") has bottom width and side slope both 0: it holds no water to pump");
+            }
         rt::write(ris, st.pumps, st.sump, st.boundary);
         for (int p = 1; p <= st.pumps; ++p) {
             auto pi = static_cast<std::size_t>(p);
@@ -271,7 +301,12 @@ void READ(Config& c, Tables& t) {
     c.dataset = std::string(rt::trim_right(path.view()));
 
     rt::Unit& ds = rt::open(kDataSetUnit, c.dataset);
-    rt::open_replace(kListingUnit, listing_name(c.s));
+    // The first run's listing is held until its input has been read in full:
+    // a stop before the first step leaves the earlier results as they were.
+    if (c.isim == 1)
+        rt::open_replace_held(kListingUnit, listing_name(c.s));
+    else
+        rt::open_replace(kListingUnit, listing_name(c.s));
 
     read_control(c, t, ds);
     write_summary(t);
@@ -294,6 +329,7 @@ void READ(Config& c, Tables& t) {
     const std::string problem = check_network_for_steps(t);
     if (!problem.empty()) refuse(c.dataset, problem);
     rt::close(kDataSetUnit);
+    rt::release_held();
     // Unit 2 holds the last piece the chunking left open (first run) or the
     // previous run's last distance file.
     rt::close(kChunkUnit);

@@ -2,6 +2,7 @@
 // over the pieces of a full series, and the stops on bad input.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -195,13 +196,78 @@ TEST(IoProgram, MultiRunCutsTheSeriesIntoPiecesAndChainsTheRuns) {
     EXPECT_EQ(dat[5], " 0 5 1.5 0.45 0 0 0");
 }
 
-TEST(IoProgram, MultiRunWithoutSeriesMakesNoRunAndAnEmptyComparison) {
+// A sequence of no runs would end without a run and without a word; a
+// single run does not use NSIM and may give 0.
+TEST(IoProgram, ASequenceOfNoFullSeriesIsRefused) {
     Folder f;
+    f.write("RIS/DEMO/DEMO.cfg", "earlier\r\n");
     f.write("temp/Configurazione.CFG", crlf({"'DEMO'", "0", "T T", "", "10"}));
     const Result r = f.run();
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(records(f.read("RIS/DEMO/DEMO.cfg")).size(), 2u);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Pumpnet: temp/Configurazione.CFG: NSIM = 0 full series, but a sequence of runs (T) needs at least "
+              "one: its runs are the pieces of the last full series\n");
+    EXPECT_EQ(f.read("RIS/DEMO/DEMO.cfg"), "earlier\r\n");
     EXPECT_FALSE(f.exists("RIS/DEMO/Sezioni.SEZ"));
+
+    Folder single;
+    single.write("temp/Configurazione.CFG", crlf({"'DEMO'", "0", "F F", "", "10"}));
+    const Result one = single.run();
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(records(single.read("RIS/DEMO/DEMO_can1.PRT")).size(), 10u);
+}
+
+// Every file under the folders a run writes its results into, byte for byte.
+std::map<std::string, std::string> results_of(const Folder& f) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const char* folder : {"RIS", "DATI"})
+        for (const auto& e : fs::recursive_directory_iterator(f.path() / folder))
+            if (e.is_regular_file()) files[fs::relative(e.path(), f.path()).string()] = testsupport::read_file(e.path());
+    return files;
+}
+
+// A stop before the first step, a refusal or a run-time failure while the
+// input is read, leaves what the run before wrote exactly as it was, in a
+// single run and in the first run of a sequence.
+TEST(IoProgram, AStopBeforeTheFirstStepLeavesTheEarlierResults) {
+    struct Case {
+        const char* name;
+        bool multi;
+        const char* file;
+        const char* from;
+        const char* to;
+        int status;
+    };
+    for (const Case& c : {
+             Case{"step-count typo", false, "temp/Configurazione.CFG", "\r\n180\r\n", "\r\n1x80\r\n", 2},
+             Case{"data-set value", false, "reti/demo.dat", "50 5 1.5 0.35", "50 -5 1.5 0.35", 1},
+             Case{"series too short", false, "temp/Configurazione.CFG", "\r\n180\r\n", "\r\n250\r\n", 1},
+             Case{"series value not a number", false, "contorno/DEMO/01.out", " 0 0 ", " 0 0 x", 2},
+             Case{"network refused after the series", false, "reti/demo.dat", "2 15 4 0.5", "2 14 4 0.5", 1},
+             Case{"sequence, step-count typo", true, "temp/Configurazione.CFG", "\r\n25\r\n", "\r\n2x5\r\n", 2},
+             // the restart data set the sequence before wrote, which it reads
+             Case{"sequence, data-set value", true, "DATI/DEMO.DAT", "   4    2    4    3", "   4    2    4    9", 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        if (c.multi) make_multi(f, 25, 9015);
+        ASSERT_EQ(f.run().status, 0);
+        f.edit(c.file, c.from, c.to);
+        const auto before = results_of(f);
+        ASSERT_TRUE(before.count("RIS/DEMO/DEMO.RIS"));
+        const Result r = f.run();
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, "");  // no step: the culvert reports its flow type at the first
+        const auto after = results_of(f);
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+    }
+    // Where no run wrote results before, a stop leaves no listing behind.
+    Folder fresh;
+    fresh.edit("temp/Configurazione.CFG", "\r\n180\r\n", "\r\n1x80\r\n");
+    EXPECT_EQ(fresh.run().status, 2);
+    EXPECT_FALSE(fresh.exists("RIS/DEMO/DEMO.RIS"));
 }
 
 struct BadInput {
@@ -249,6 +315,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"UnknownChannelType", "reti/demo.dat", "3 4 1 0", "3 4 2 0", 1, "channel 3 has the type 2"},
         BadInput{"NodeNamesNoChannel", "reti/demo.dat", "2 3 0 0 1 0", "2 9 0 0 1 0", 1,
                  "node 2: second channel = 9 exceeds the limit 4"},
+        // The level rows join the first channel's last section to the
+        // second channel's first, whatever the flags say.
+        BadInput{"NodeChannelsSwapped", "reti/demo.dat", "1 2 0 0 1 0", "2 1 0 1 0 0", 1,
+                 "reti/demo.dat: record 20, node 1: end flags F1 = 1, F2 = 0: the channel that ends at the node "
+                 "comes first (F1 0), the one that starts there second (F2 1)"},
+        BadInput{"NodeBothChannelsStartThere", "reti/demo.dat", "2 3 0 0 1 0", "2 3 0 1 1 0", 1,
+                 "record 21, node 2: end flags F1 = 1, F2 = 1: "},
+        BadInput{"NodeBothChannelsEndThere", "reti/demo.dat", "2 3 0 0 1 0", "2 3 0 0 0 0", 1,
+                 "record 21, node 2: end flags F1 = 0, F2 = 0: "},
+        BadInput{"NodeOverTwoRecords", "reti/demo.dat", "2 3 0 0 1 0", "2 3 0\r\n1 0 0", 1,
+                 "records 21-22, node 2: end flags F1 = 1, F2 = 0: "},
         BadInput{"SystemNotSquare", "reti/demo.dat", "2 3 0 0 1 0", "2 3 4 0 1 0", 1,
                  "gives 17 equations"},
         BadInput{"PrintSectionOutside", "reti/demo.dat", "1 10 14", "1 10 16", 1,
@@ -282,8 +359,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "reti/demo.dat: record 16, section 12: the side slope -1 is not a slope of 0 or more"},
         BadInput{"NoWidthNorSlope", "reti/demo.dat", "50 5 1.5 0.35", "50 0 0 0.35", 1,
                  "record 7, section 3: the bottom width and the side slope are both 0: the section holds no water"},
+        // The culvert laws take the width of the culvert's first section.
         BadInput{"CulvertOfNoWidthNorSlope", "reti/demo.dat", "20 2 0.0025 0.1 ", "20 0 0 0.1 ", 1,
-                 "record 11, section 7: the bottom width and the bed slope are both 0: the section holds no water"},
+                 "reti/demo.dat: record 11, section 7: culvert channel 2 has the width 0 (the bottom width of its "
+                 "first section); a culvert needs a width above 0"},
+        BadInput{"CulvertOfNoWidth", "reti/demo.dat", "20 2 0.0025 0.1 ", "20 0 0.0025 0.1 ", 1,
+                 "record 11, section 7: culvert channel 2 has the width 0 "},
+        BadInput{"CulvertOfNegativeFirstWidth", "reti/demo.dat", "20 2 0.0025 0.1 ", "20 -2 0.0025 0.1 ", 1,
+                 "record 11, section 7: culvert channel 2 has the width -2 "},
+        BadInput{"CulvertEndOfNoWidthNorSlope", "reti/demo.dat", "20 2 0.0025 0.05", "20 0 0 0.05", 1,
+                 "record 12, section 8: the bottom width and the bed slope are both 0: the section holds no water"},
         BadInput{"CulvertOfNegativeWidth", "reti/demo.dat", "20 2 0.0025 0.05", "20 -2 0.0025 0.05", 1,
                  "record 12, section 8: the bottom width -2 is not a width of 0 or more"},
         // The end record of a series pasted among the sections: section 2
@@ -324,8 +409,10 @@ TEST(IoProgram, AStateThatIsNotANumberStopsTheRunAfterWritingWhatWasGood) {
     const Result r = f.run();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
-    // Time level 1 was good; level 2 was not and is not written.
+    // Time level 1 was good; level 2 was not and is not written. The
+    // listing of the run that stopped is there.
     EXPECT_EQ(records(f.read("RIS/DEMO/DEMO_can1.PRT")).size(), 1u);
+    EXPECT_NE(f.read("RIS/DEMO/DEMO.RIS").find("      NUMERO DI CANALI=  4\r\n"), std::string::npos);
     EXPECT_EQ(records(f.read("RIS/DEMO/Sezioni.SEZ")).back(), "-9999     -9999     -9999    -9999");
 }
 
