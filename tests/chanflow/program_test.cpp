@@ -110,6 +110,40 @@ TEST(Program, LargestStepCountFillsEveryTimeLevel) {
     EXPECT_EQ(count(f.read("temp/prova-CN.RIS"), "      833   15\r\n"), 2u);  // 9999 * 300 s
 }
 
+// Hours of four digits, up to 9999 steps of an hour, take the blank before
+// their field; no row of the tables shows asterisks.
+TEST(Program, LongRunsKeepTheirHours) {
+    for (const char* dt : {"900.0", "3600.0"}) {
+        SCOPED_TRACE(dt);
+        Folder f(kTrunk);
+        f.write("temp/passitemp.txt", "9999\r\n");
+        f.edit("temp/canale.dat", "1 1 1 1 0", "1 1 1 0 0\r\n2.0");
+        f.edit("temp/canale.dat", "300.0", dt);
+        const Result r = f.run();
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string ris = f.read("temp/prova-CN.RIS");
+        EXPECT_EQ(ris.find('*'), std::string::npos);
+        const bool hourly = std::string(dt) == "3600.0";
+        EXPECT_EQ(count(ris, hourly ? "     999    0\r\n" : "     999   45\r\n"), 2u);
+        EXPECT_EQ(count(ris, "    1000    0\r\n"), 2u);
+        EXPECT_EQ(ris.substr(ris.size() - 16), hourly ? "     9999    0\r\n" : "     2499   45\r\n");
+    }
+}
+
+// Chanflow's 1000 print sections: the count takes the blank before its field.
+TEST(Program, LargestPrintCountInTheSummary) {
+    Folder f(kTrunk);
+    std::string sections;
+    for (int p = 0; p < 500; ++p) sections += "1 6 ";
+    f.edit("temp/canale.dat", "99 0.8 300.0 2 0", "99 0.8 300.0 1000 0");
+    f.edit("temp/canale.dat", "\r\n1 6\r\n", "\r\n" + sections + "\r\n");
+    ASSERT_EQ(f.run().status, 0);
+    const std::string ris = f.read("temp/prova-CN.RIS");
+    EXPECT_NE(ris.find("\r\n      NUMERO DI ITERAZIONI=    14\r\n      NUMERO DI NODI DI STAMPA= 1000\r\n"),
+              std::string::npos);
+    EXPECT_EQ(count(ris, " SEZIONE NUMERO  6 DT (MINUTI)=   5\r\n"), 500u);
+}
+
 TEST(Program, LabelledSeriesAndInitialStateFromTheDataSet) {
     Folder f(kLabelled);
     const Result r = f.run();
