@@ -2,6 +2,7 @@
 // channel has, the checks of time level 1, and the forms in which every
 // routine's messages show numbers.
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "routines.hpp"
@@ -43,11 +44,37 @@ void check_section_values(const Network& net, std::string_view file, long record
         rt::stop_with_message(at + "bottom width and side slope are both 0: the section has no width");
 }
 
-void check_constant_level(const Network& net, std::string_view file, long record, int b, float level) {
+std::string series_at(std::string_view name, long record) {
+    return "series file \"" + std::string(rt::trim_right(name)) + "\", record " + std::to_string(record) + ": ";
+}
+
+namespace {
+// The section whose bed a level boundary's values may not go below; 0 for a
+// discharge boundary and for a channel or end outside the network, which is
+// refused with the references.
+int level_boundary_section(const Network& net, int b) {
     const Boundary& bc = net.boundaries[b];
-    // A channel or end outside the network is refused with the references.
-    if (bc.variable != 0 || bc.channel < 1 || bc.channel > net.nr || (bc.end != 0 && bc.end != 1)) return;
-    const int i = bc.end == 1 ? net.first(bc.channel) : net.last[bc.channel];
+    if (bc.variable != 0 || bc.channel < 1 || bc.channel > net.nr || (bc.end != 0 && bc.end != 1)) return 0;
+    return bc.end == 1 ? net.first(bc.channel) : net.last[bc.channel];
+}
+}  // namespace
+
+void check_series_levels(const Network& net, std::string_view name, int b, std::span<const long> records) {
+    const int i = level_boundary_section(net, b);
+    if (i == 0) return;
+    for (int n = 1; n <= net.nsteps; ++n)
+        if (net.V(b, n) < net.z[i]) {
+            const auto [h, z] = level_and_bed(net.V(b, n), net.z[i]);
+            rt::stop_with_message(series_at(name, records[static_cast<std::size_t>(n - 1)]) + "level " + h +
+                                  " m of boundary condition " + str(b) + " for step " + str(n) +
+                                  " is below the bed " + z + " m of its section " + str(i) +
+                                  "; the model has no dry sections");
+        }
+}
+
+void check_constant_level(const Network& net, std::string_view file, long record, int b, float level) {
+    const int i = level_boundary_section(net, b);
+    if (i == 0) return;
     if (level < net.z[i]) {
         const auto [h, z] = level_and_bed(level, net.z[i]);
         rt::stop_with_message(data_set_at(file, record, record) + "constant level " + h + " m of boundary condition " +

@@ -31,13 +31,15 @@ void write_incidence(const Network& net) {
 void read_series(Network& net, int b, const std::string& name) {
     rt::Unit& u = rt::open(kSeriesUnit, name);
     float* values = net.nsteps > 0 ? &net.V(b, 1) : nullptr;
-    const int held = net.boundaries[b].layout == 0 ? read_hydrograph_series(u, values, net.nsteps)
-                                                   : read_labelled_series(u, values, net.nsteps);
+    std::vector<long> records(static_cast<std::size_t>(net.nsteps));
+    const int held = net.boundaries[b].layout == 0 ? read_hydrograph_series(u, values, records.data(), net.nsteps)
+                                                   : read_labelled_series(u, values, records.data(), net.nsteps);
     rt::close(kSeriesUnit);
     if (held < net.nsteps)
         rt::stop_with_message(name + ": the series of boundary condition " + std::to_string(b) + " holds " +
                                   std::to_string(held) + " values; the run needs " + std::to_string(net.nsteps),
                               2);
+    check_series_levels(net, name, b, records);
 }
 
 void check_counts(const Network& net, const Limits& limits, std::string_view file, std::string_view step_file) {
@@ -52,6 +54,8 @@ void check_counts(const Network& net, const Limits& limits, std::string_view fil
     if (net.rule_switch != 0) check_count(file, "number of stage rules", net.nrules, 0, limits.stage_rules);
 }
 
+// A step count of five digits (Gatenode's limit is 14999) and a print count
+// of four (Chanflow's is 1000) take the blank before their fields.
 void write_summary(const Network& net) {
     static const rt::Format summary(
         "(1X//////////"
@@ -59,8 +63,8 @@ void write_summary(const Network& net) {
         "5X,' NUMERO DI NODI=  ',I3/"
         "5X,' NUMERO DI CONDIZIONI AL CONTORNO= ',I3/"
         "5X,' NUMERO DI CANALI TRONCO PRINCIPALE=  ',I3/"
-        "5X,' NUMERO DI ITERAZIONI=  ',I4/"
-        "5X,' NUMERO DI NODI DI STAMPA=  ',I3/"
+        "5X,' NUMERO DI ITERAZIONI= ',I5/"
+        "5X,' NUMERO DI NODI DI STAMPA= ',I4/"
         "5X,' DATI INIZIALI SE =1, ==> ',I3/"
         "5X,' INTERVALLO DI TEMPO DI CALCOLO=',F10.5///)");
     rt::write_fmt(rt::unit(kReportUnit), summary,

@@ -38,8 +38,10 @@ void listing(const Network& net, int section_width) {
         "43X,'*',43X,'*'/"
         "43X,'*********************************************')");
     static const rt::Format trunk("(////55X,'CANALE PRINCIPALE')");
-    static const rt::Format channel("(///60X,'CANALE  ',I2)");
-    const rt::Format row("(7X,I" + std::to_string(section_width) + ",3(20X,F10.3))");
+    // Channel numbers of three digits and section numbers one digit wider
+    // than section_width take the blank before their fields.
+    static const rt::Format channel("(///60X,'CANALE ',I3)");
+    const rt::Format row("(6X,I" + std::to_string(section_width + 1) + ",3(20X,F10.3))");
     rt::Unit& ris = rt::unit(kReportUnit);
     rt::write_fmt(ris, box, {});
     rt::write_fmt(ris, trunk, {});

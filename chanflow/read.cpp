@@ -65,8 +65,8 @@ void READ(Network& net) {
     const std::string file(rt::trim_right(path.view()));
 
     rt::Unit& ds = rt::open(kDataSetUnit, file);
-    // Held until the input is read and checked: a refused value leaves the
-    // earlier run's results as they were.
+    // Held until the first step (see run_steps): a stop while the input or
+    // the initial state is formed leaves the earlier run's results as they were.
     rt::open_replace_held(kSilUnit, names[0]);
     rt::open_replace_held(kReportUnit, names[1]);
     rt::open_replace_held(kPlotUnit, names[2]);
@@ -78,7 +78,6 @@ void READ(Network& net) {
     read_network(net, ds, kLimits, file, kStepFile, series_name, nullptr);
     rt::close(kDataSetUnit);
     check_references(net, file);
-    rt::release_held();
 }
 
 }  // namespace chanflow

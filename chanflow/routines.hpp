@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -89,9 +90,10 @@ void STAMPA(const Network& net, int levels, int time_width);
 // files closed, and the stop (with the failure's message when there is one).
 [[noreturn]] void finish_run(const Network& net, int levels, int time_width, const std::string& failure);
 
-// The steps of a run and its end: each step's system from assemble_step(n),
-// which may refuse the step with a message (the tables then end at time level
-// n), solved and stored; a time level that is not finite ends the run too.
+// The steps of a run and its end: the result files, held since they were
+// opened, released; then each step's system from assemble_step(n), which may
+// refuse the step with a message (the tables then end at time level n),
+// solved and stored; a time level that is not finite ends the run too.
 [[noreturn]] void run_steps(Network& net, int time_width, const std::function<std::string(int n)>& assemble_step);
 
 // Boundary series of nsteps values from an open file, in the hydrograph
@@ -101,8 +103,9 @@ void STAMPA(const Network& net, int levels, int time_width);
 // file or, in the hydrograph layout, at a record that does not begin with a
 // number. A bad value inside the data ends the run with the run-time's
 // diagnostic.
-int read_hydrograph_series(rt::Unit& u, float* values, int nsteps);
-int read_labelled_series(rt::Unit& u, float* values, int nsteps);
+// records[n] receives the number of the record that value n ended on.
+int read_hydrograph_series(rt::Unit& u, float* values, long* records, int nsteps);
+int read_labelled_series(rt::Unit& u, float* values, long* records, int nsteps);
 
 // Checks of the data set against the program's limits; each failure stops
 // the run with a message naming the item, its value and the limit.
@@ -116,6 +119,12 @@ void check_references(const Network& net, std::string_view file);
 std::string data_set_at(std::string_view file, long first, long last);
 void check_section_values(const Network& net, std::string_view file, long record, int i);
 void check_constant_level(const Network& net, std::string_view file, long record, int b, float level);
+// A series file's messages open with "series file "<name>", record r: ".
+std::string series_at(std::string_view name, long record);
+// Steps 1..NSTEPS of a level boundary b fed from the series file `name`: a
+// value below the bed of the boundary's section is refused, naming the
+// record it was read from (records[n-1] for step n).
+void check_series_levels(const Network& net, std::string_view name, int b, std::span<const long> records);
 void check_downstream_level(const Network& net, std::string_view file);
 // Time level 1 just formed: the first section whose level is not finite,
 // lies below its bed or above the level range ("initial level of section i,

@@ -39,7 +39,7 @@ bool data_record_at(rt::Unit& u, long records) {
 
 }  // namespace
 
-int read_hydrograph_series(rt::Unit& u, float* values, int nsteps) {
+int read_hydrograph_series(rt::Unit& u, float* values, long* records, int nsteps) {
     static const rt::Format header("(/A80///A80/A80/A80///A80//)");
     rt::Text<80> t2, t5, t6, t7, t10;
     rt::read_fmt(u, header, {t2, t5, t6, t7, t10});
@@ -47,16 +47,18 @@ int read_hydrograph_series(rt::Unit& u, float* values, int nsteps) {
     for (int n = 0; n < nsteps; ++n) {
         const long before = u.records_read();
         const rt::IoStatus status = rt::read_list_status(u, {time, deep, surface, values[n]});
-        if (status == rt::IoStatus::ok) continue;
-        if (status == rt::IoStatus::end_of_file || !data_record_at(u, before)) return n;
-        // Read it again to let the run-time name the value it cannot convert.
-        reposition(u, before);
-        rt::read(u, time, deep, surface, values[n]);
+        if (status != rt::IoStatus::ok) {
+            if (status == rt::IoStatus::end_of_file || !data_record_at(u, before)) return n;
+            // Read it again to let the run-time name the value it cannot convert.
+            reposition(u, before);
+            rt::read(u, time, deep, surface, values[n]);
+        }
+        records[n] = u.records_read();
     }
     return nsteps;
 }
 
-int read_labelled_series(rt::Unit& u, float* values, int nsteps) {
+int read_labelled_series(rt::Unit& u, float* values, long* records, int nsteps) {
     // A value the read leaves alone keeps this pattern; no number read from a
     // record has it, not even a NaN.
     constexpr std::uint32_t kUnset = 0x7fc0beefu;
@@ -74,10 +76,10 @@ int read_labelled_series(rt::Unit& u, float* values, int nsteps) {
             rt::read(u, label, v);
         }
         if (std::bit_cast<std::uint32_t>(v) == kUnset)
-            rt::stop_with_message("series file \"" + std::string(rt::trim_right(u.name())) + "\", record " +
-                                  std::to_string(u.records_read()) +
-                                  ": no value after the label (a label holding \"/\" must be quoted)");
+            rt::stop_with_message(series_at(u.name(), u.records_read()) +
+                                  "no value after the label (a label holding \"/\" must be quoted)");
         values[n] = v;
+        records[n] = u.records_read();
     }
     return nsteps;
 }

@@ -9,6 +9,10 @@
 namespace chanflow {
 
 void run_steps(Network& net, int time_width, const std::function<std::string(int n)>& assemble_step) {
+    // Everything up to here was input and the initial state: a stop there
+    // left the earlier run's results as they were. From the first step on
+    // the run writes them.
+    rt::release_held();
     const int nsteps = net.nsteps;
     bool below_bed_warned = false;
     for (int n = 1; n <= nsteps; ++n) {

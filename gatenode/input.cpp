@@ -32,8 +32,8 @@ void READ(chanflow::Network& net, StructureState& st) {
     using namespace chanflow;
     const std::string file = stem_name(".DAT");
     rt::Unit& ds = rt::open(kDataSetUnit, file);
-    // Held until the input is read and checked: a refused value leaves the
-    // earlier run's results as they were.
+    // Held until the first step (see run_steps): a stop while the input or
+    // the initial state is formed leaves the earlier run's results as they were.
     rt::open_replace_held(kSilUnit, stem_name(".SIL"));
     rt::open_replace_held(kReportUnit, stem_name(".RIS"));
     rt::open_replace_held(kPlotUnit, stem_name(".PLO"));
@@ -53,7 +53,6 @@ void READ(chanflow::Network& net, StructureState& st) {
     check_references(net, file);
     NetworkFacts facts{file, net.nt, net.nbc, [&net](int b) { return net.boundaries[b].variable; }};
     check_structures(st, facts);
-    rt::release_held();
 }
 
 }  // namespace gatenode

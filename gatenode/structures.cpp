@@ -115,16 +115,14 @@ LogRow log_row(int n, const NetworkAccess& net, const StructureState& st) {
             st.clamped.volume[k]};
 }
 
-namespace {
-const rt::Format& log_format() {
-    static const rt::Format f("(5(1X,F10.3))");
-    return f;
-}
-}  // namespace
-
+// A long run's volume drops decimals rather than fill its field with
+// asterisks; the columns never move.
 std::string format_log_row(const LogRow& r) {
-    std::string s = rt::format_records(log_format(), {r[0], r[1], r[2], r[3], r[4]});
-    if (!s.empty() && s.back() == '\n') s.pop_back();
+    std::string s;
+    for (double x : r) {
+        s += ' ';
+        rt::edit::append_F_fit(s, x, 10, 3);
+    }
     return s;
 }
 

@@ -174,6 +174,40 @@ TEST(Proper, ListingsOfTheTrunkAndOfTheStateReadFromTheDataSet) {
     EXPECT_EQ(ris, expect);
 }
 
+// Chanflow's largest network, 1000 sections and 101 channels here: section
+// numbers of four digits and channel numbers of three take the blank before
+// their fields, so every column stays where it is.
+TEST(Proper, ListingsOfTheLargestNetworkKeepTheirColumns) {
+    std::vector<ChannelData> ch(101, ChannelData{1, 0.0f});
+    ch[0].sections = 900;
+    chanflow::Network net = cftest::build(ch, {}, {}, 0, 60.0f);
+    net.initial_switch = 1;
+    for (int i = 1; i <= net.nt; ++i) net.H(1, i) = 1.0f;
+    net.nprint = 2;
+    net.print = {0, 999, 1000};
+    const std::string ris = report_of([&] {
+        chanflow::TRACE(net);  // the whole network is the trunk
+        net.ntronco = 1;
+        chanflow::PROPER(net, 3);
+        const testsupport::Workdir dir;
+        rt::open(chanflow::kPlotUnit, (dir / "t.PLO").string());
+        chanflow::STAMPA(net, 1, 3);
+    });
+    const std::string geometry =
+        "          0.000          5.000          1.500          0.000        0.00000          0.000          1.300\r\n";
+    EXPECT_NE(ris.find("\r\n" + sp(10) + "999" + geometry), std::string::npos);
+    EXPECT_NE(ris.find("\r\n" + sp(9) + "1000" + geometry), std::string::npos);
+    for (const char* channel : {"CANALE  99\r\n", "CANALE 100\r\n", "CANALE 101\r\n"})
+        EXPECT_NE(ris.find("\r\n" + sp(60) + channel), std::string::npos) << channel;
+    const std::string state = sp(20) + "     1.000" + sp(20) + "     1.000" + sp(20) + "     0.000\r\n";
+    EXPECT_NE(ris.find("\r\n" + sp(7) + "999" + state), std::string::npos);
+    EXPECT_NE(ris.find("\r\n" + sp(6) + "1000" + state), std::string::npos);
+    // The heading of section 1000 moves its text one column left; the
+    // minutes of the time step keep their columns.
+    EXPECT_NE(ris.find("\r\n" + sp(54) + "SEZIONE NUMERO999 DT (MINUTI)=   1\r\n"), std::string::npos);
+    EXPECT_NE(ris.find("\r\n" + sp(53) + "SEZIONE NUMERO1000 DT (MINUTI)=   1\r\n"), std::string::npos);
+}
+
 // Crest element of two sections, state at time level 1.
 chanflow::Network crest(float z_first, float z_last, float h_first, float h_last, float q) {
     chanflow::Network net = cftest::build({{2, 10.0f, 4.0f, 1.5f, 0.0f, 0.0f, 1.3f, 0.0f, 1}}, {}, {}, 1, 60.0f);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,40 @@ TEST(Program, LargestStepCountFillsEveryTimeLevel) {
     EXPECT_EQ(count(f.read("temp/prova-CN.RIS"), "      833   15\r\n"), 2u);  // 9999 * 300 s
 }
 
+// Hours of four digits, up to 9999 steps of an hour, take the blank before
+// their field; no row of the tables shows asterisks.
+TEST(Program, LongRunsKeepTheirHours) {
+    for (const char* dt : {"900.0", "3600.0"}) {
+        SCOPED_TRACE(dt);
+        Folder f(kTrunk);
+        f.write("temp/passitemp.txt", "9999\r\n");
+        f.edit("temp/canale.dat", "1 1 1 1 0", "1 1 1 0 0\r\n2.0");
+        f.edit("temp/canale.dat", "300.0", dt);
+        const Result r = f.run();
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string ris = f.read("temp/prova-CN.RIS");
+        EXPECT_EQ(ris.find('*'), std::string::npos);
+        const bool hourly = std::string(dt) == "3600.0";
+        EXPECT_EQ(count(ris, hourly ? "     999    0\r\n" : "     999   45\r\n"), 2u);
+        EXPECT_EQ(count(ris, "    1000    0\r\n"), 2u);
+        EXPECT_EQ(ris.substr(ris.size() - 16), hourly ? "     9999    0\r\n" : "     2499   45\r\n");
+    }
+}
+
+// Chanflow's 1000 print sections: the count takes the blank before its field.
+TEST(Program, LargestPrintCountInTheSummary) {
+    Folder f(kTrunk);
+    std::string sections;
+    for (int p = 0; p < 500; ++p) sections += "1 6 ";
+    f.edit("temp/canale.dat", "99 0.8 300.0 2 0", "99 0.8 300.0 1000 0");
+    f.edit("temp/canale.dat", "\r\n1 6\r\n", "\r\n" + sections + "\r\n");
+    ASSERT_EQ(f.run().status, 0);
+    const std::string ris = f.read("temp/prova-CN.RIS");
+    EXPECT_NE(ris.find("\r\n      NUMERO DI ITERAZIONI=    14\r\n      NUMERO DI NODI DI STAMPA= 1000\r\n"),
+              std::string::npos);
+    EXPECT_EQ(count(ris, " SEZIONE NUMERO  6 DT (MINUTI)=   5\r\n"), 500u);
+}
+
 TEST(Program, LabelledSeriesAndInitialStateFromTheDataSet) {
     Folder f(kLabelled);
     const Result r = f.run();
@@ -160,38 +195,118 @@ TEST(Program, ResultFilesAreWrittenFresh) {
     EXPECT_EQ(f.read("temp/prova-CN.SIL"), "");  // no nodes: nothing written, nothing old left
 }
 
-// Input refused as it is read leaves the results of the run before it as
-// they were; a stop once the run has started writes them fresh.
-TEST(Program, RefusedInputLeavesTheEarlierResults) {
-    Folder f(kTrunk);
-    ASSERT_EQ(f.run().status, 0);
-    std::vector<std::string> before;
-    for (const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"}) before.push_back(f.read(std::string("temp/prova-CN") + ext));
+// The trunk's downstream level (boundary 2, section 6, bed -0.10 m) from a
+// series file of one value per step, in the labelled layout or the
+// outlet-hydrograph layout (value fourth).
+void level_series(const Folder& f, const std::vector<std::string>& values, bool labelled = true) {
+    f.edit("temp/canale.dat", "1 0 0 0 0\r\n0.8", labelled ? "1 0 0 1 1" : "1 0 0 1 0");
+    std::string text = labelled ? std::string("livello\r\nquota\r\n--\r\n") : crlf(std::vector<std::string>(12, "header"));
+    for (std::size_t n = 0; n < values.size(); ++n)
+        text += labelled ? "p" + std::to_string(n + 1) + " " + values[n] + "\r\n"
+                         : std::to_string(n) + ".0 0 0 " + values[n] + "\r\n";
+    f.write("contorno/02.out", text);
+}
+
+// Any stop before the first step, a refusal or a run-time failure while the
+// input is read or the initial state is formed, leaves the results of the
+// run before it as they were; a stop during the steps writes them.
+TEST(Program, StopsBeforeTheFirstStepLeaveTheEarlierResults) {
+    const char* const exts[] = {".RIS", ".PLO", ".SIL", ".ALT"};
     struct Case {
-        const char* file;
-        const char* from;
-        const char* to;
-    } refused[] = {
-        {"temp/passitemp.txt", "14", "10000"},
-        {"temp/canale.dat", "200 5 1.5 -0.06", "200 -4 1.5 -0.06"},
-        {"temp/canale.dat", "\r\n0.8\r\n", "\r\n-3.0\r\n"},
+        const char* name;
+        std::function<void(const Folder&)> edit;
+        int status;
     };
-    for (const Case& c : refused) {
-        SCOPED_TRACE(c.to);
+    const std::vector<std::string> fourteen(14, "0.8");
+    std::vector<std::string> dipping = fourteen;
+    dipping[5] = "-0.6";
+    const Case cases[] = {
+        {"step count beyond the limit", [](const Folder& f) { f.write("temp/passitemp.txt", "10000\r\n"); }, 1},
+        {"negative bottom width", [](const Folder& f) { f.edit("temp/canale.dat", "200 5 1.5 -0.06", "200 -4 1.5 -0.06"); },
+         1},
+        {"constant level below the bed", [](const Folder& f) { f.edit("temp/canale.dat", "\r\n0.8\r\n", "\r\n-3.0\r\n"); },
+         1},
+        {"level series below the bed", [&](const Folder& f) { level_series(f, dipping); }, 1},
+        {"typing slip in the data set",
+         [](const Folder& f) { f.edit("temp/canale.dat", "200 5 1.5 -0.06", "200 x5 1.5 -0.06"); }, 2},
+        {"data set missing", [](const Folder& f) { f.edit("temp/NOMEDAT.TXT", "canale", "manca"); }, 2},
+        {"series shorter than the run", [](const Folder& f) { f.write("temp/passitemp.txt", "21\r\n"); }, 2},
+        {"step count not a number", [](const Folder& f) { f.write("temp/passitemp.txt", "1x4\r\n"); }, 2},
+        // A triangle section stops the computed profile.
+        {"zero bottom width in the profile",
+         [](const Folder& f) { f.edit("temp/canale.dat", "200 5 1.5 -0.06", "200 0 1.5 -0.06"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f(kTrunk);
+        for (const char* ext : exts) f.write(std::string("temp/prova-CN") + ext, std::string("earlier ") + ext + "\r\n");
+        c.edit(f);
+        const Result r = f.run();
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
+        for (const char* ext : exts)
+            EXPECT_EQ(f.read(std::string("temp/prova-CN") + ext), std::string("earlier ") + ext + "\r\n") << ext;
+        // Nothing is left behind where there was no earlier run.
         Folder g(kTrunk);
-        for (int k = 0; const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"})
-            g.write(std::string("temp/prova-CN") + ext, before[static_cast<std::size_t>(k++)]);
-        g.edit(c.file, c.from, c.to);
-        ASSERT_EQ(g.run().status, 1);
-        for (int k = 0; const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"})
-            EXPECT_EQ(g.read(std::string("temp/prova-CN") + ext), before[static_cast<std::size_t>(k++)]) << ext;
+        c.edit(g);
+        EXPECT_EQ(g.run().status, c.status);
+        for (const char* ext : exts) EXPECT_FALSE(g.exists(std::string("temp/prova-CN") + ext)) << ext;
     }
-    // Nothing is left behind where there was no earlier run.
-    Folder g(kTrunk);
-    g.edit("temp/canale.dat", "200 5 1.5 -0.06", "200 -4 1.5 -0.06");
-    ASSERT_EQ(g.run().status, 1);
-    for (const char* ext : {".RIS", ".PLO", ".SIL", ".ALT"})
-        EXPECT_FALSE(g.exists(std::string("temp/prova-CN") + ext)) << ext;
+
+    // Stopped at step 1: the tables of time level 1 replace the earlier files.
+    Folder f(kTrunk);
+    for (const char* ext : exts) f.write(std::string("temp/prova-CN") + ext, "earlier\r\n");
+    f.edit("temp/canale.dat", "\r\n0.8\r\n", "\r\nNaN\r\n");
+    ASSERT_EQ(f.run().status, 1);
+    EXPECT_EQ(f.read("temp/prova-CN.ALT"), "          14\r\n");
+    EXPECT_EQ(f.read("temp/prova-CN.SIL"), "");
+    EXPECT_EQ(count(f.read("temp/prova-CN.PLO"), "\r\n"), 5u);
+    EXPECT_NE(f.read("temp/prova-CN.RIS").find(" SEZIONE NUMERO  6 DT (MINUTI)=   5\r\n"), std::string::npos);
+}
+
+// The model has no dry sections: a level series that dips below the bed of
+// its section is refused as it is read, naming the record it was read from.
+TEST(Program, LevelSeriesBelowTheBedIsRefusedAsRead) {
+    std::vector<std::string> sound(14, "0.8");
+    struct Case {
+        const char* name;
+        int step;  // 1-based step whose value is replaced, 0 for none
+        const char* value;
+        bool labelled;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"labelled, low water under the bed", 6, "-0.6", true, 1,
+         "Chanflow: series file \"contorno\\02.out\", record 9: level -0.600 m of boundary condition 2 for step 6 is "
+         "below the bed -0.100 m of its section 6; the model has no dry sections\n"},
+        {"hydrograph layout, last step", 14, "-0.105", false, 1,
+         "Chanflow: series file \"contorno\\02.out\", record 26: level -0.105 m of boundary condition 2 for step 14 is "
+         "below the bed -0.100 m of its section 6; the model has no dry sections\n"},
+        {"a tenth of a millimetre under the bed", 1, "-0.1001", true, 1,
+         "Chanflow: series file \"contorno\\02.out\", record 4: level -0.1001000 m of boundary condition 2 for step 1 "
+         "is below the bed -0.1000000 m of its section 6; the model has no dry sections\n"},
+        {"under the bed after the steps of the run", 15, "-0.6", true, 0, ""},
+        {"sound series", 0, "", true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> values = sound;
+        values.push_back("0.8");
+        if (c.step > 0) values[static_cast<std::size_t>(c.step - 1)] = c.value;
+        Folder f(kTrunk);
+        level_series(f, values, c.labelled);
+        const Result r = f.run();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // A discharge series is not a level: its negative values are outflows.
+    Folder f(kTrunk);
+    std::string series = f.read("contorno/01.out");
+    series.replace(series.find("     2.00000000\r\n"), 17, "    -2.00000000\r\n");
+    f.write("contorno/01.out", series);
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 struct Failure {
@@ -277,12 +392,19 @@ const Failure kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Program, Failures, testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Program, ZeroBottomWidthStopsInTheReportToo) {
-    Folder f(kTrunk);
-    f.edit("temp/canale.dat", "200 5 1.5 -0.06", "200 0 1.5 -0.06");
-    ASSERT_EQ(f.run().status, 1);
-    const std::string ris = f.read("temp/prova-CN.RIS");
+// A zero bottom width met by the computed profile stops the run before the
+// first step (the earlier results stay, above); met by the first step, with
+// the initial state read from the data set, it ends the report.
+TEST(Program, ZeroBottomWidthMetByTheFirstStepEndsTheReport) {
+    Folder f(kLabelled);
+    f.edit("temp/canale.dat", "100 4 1 -0.02", "100 0 1 -0.02");
+    const Result r = f.run();
+    ASSERT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("CASINO CON I DATI...."), std::string::npos) << r.err;
+    const std::string ris = f.read("temp/etichette-CN.RIS");
+    EXPECT_NE(ris.find("CARATTERISTICHE INIZIALI DEL MOTO"), std::string::npos);
     EXPECT_EQ(ris.substr(ris.size() - 27), "  CASINO CON I DATI....\r\n\r\n");
+    EXPECT_EQ(f.read("temp/etichette-CN.ALT"), "           4\r\n");
 }
 
 TEST(Program, NonFiniteStateKeepsTheGoodTimeLevels) {

@@ -356,18 +356,97 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
         }
 }
 
-// A refused opening file leaves the results of the run before it as they were.
-TEST(FailingRun, RefusedInputLeavesTheEarlierResults) {
+// Any stop before the first step, a refusal or a run-time failure while the
+// data set, structure records, opening files, step count or series are read
+// or the initial state is formed, leaves the results of the run before it as
+// they were; a stop during the steps writes them.
+TEST(FailingRun, StopsBeforeTheFirstStepLeaveTheEarlierResults) {
     const RunResult good = run_copy(kExample);
     ASSERT_EQ(good.status, 0) << good.err;
+    const fs::path dat = kSub / "Millbrookton.DAT";
+    const fs::path series = kSub / "contorno";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> edit;
+        int status;
+    };
+    const Case cases[] = {
+        {"negative gate opening",
+         [&](const fs::path& d) { replace_once(d / kSub / "Millbrookton.PAR", "iniziale 0.80", "iniziale -0.80"); }, 1},
+        // Record 6 of the data set.
+        {"typing slip in a section", [&](const fs::path& d) { replace_once(d / dat, "250.0 8.0 1.5 -1.050", "250.0 x8.0 1.5 -1.050"); },
+         2},
+        {"typing slip in a structure record", [&](const fs::path& d) { replace_once(d / dat, "0.61 0.8 26 4", "0.61 0.8 2x6 4"); },
+         2},
+        {"series shorter than the run", [&](const fs::path& d) { write_file(d / series / "passitemp.txt", "81\r\n"); }, 2},
+        {"tide below the bed", [&](const fs::path& d) { replace_once(d / series / "02.out", "p0005 0.3336", "p0005 -2.3"); },
+         1},
+        {"opening file missing", [&](const fs::path& d) { fs::remove(d / kSub / "Millbrookton.PAR"); }, 2},
+        // A triangle section stops the computed profile.
+        {"zero bottom width in the profile",
+         [&](const fs::path& d) { replace_once(d / dat, "250.0 8.0 1.5 -1.050", "250.0 0 1.5 -1.050"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_copy(kExample, [&](const fs::path& d) {
+            for (const char* ext : {".SIL", ".RIS", ".PLO", ".ALT"})
+                write_file(d / kSub / (std::string("Millbrookton") + ext), read_file(good.file(ext)));
+            c.edit(d);
+        });
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        for (const char* ext : {".SIL", ".RIS", ".PLO", ".ALT"})
+            EXPECT_EQ(read_file(r.file(ext)), read_file(good.file(ext))) << ext;
+        const RunResult fresh = run_copy(kExample, c.edit);
+        EXPECT_EQ(fresh.status, c.status);
+        for (const char* ext : {".SIL", ".RIS", ".PLO", ".ALT"})
+            EXPECT_FALSE(testsupport::exists(fresh.file(ext))) << ext;
+    }
+
+    // Stopped at step 5 by a tide value that is not a number: the tables of
+    // time levels 1 to 5 and the log of steps 1 to 5 replace the earlier files.
     const RunResult r = run_copy(kExample, [&](const fs::path& d) {
         for (const char* ext : {".SIL", ".RIS", ".PLO", ".ALT"})
             write_file(d / kSub / (std::string("Millbrookton") + ext), read_file(good.file(ext)));
-        replace_once(d / kSub / "Millbrookton.PAR", "iniziale 0.80", "iniziale -0.80");
+        replace_once(d / series / "02.out", "p0005 0.3336", "p0005 NaN");
     });
-    ASSERT_EQ(r.status, 1) << r.err;
-    for (const char* ext : {".SIL", ".RIS", ".PLO", ".ALT"})
-        EXPECT_EQ(read_file(r.file(ext)), read_file(good.file(ext))) << ext;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Gatenode: step 5: "), std::string::npos) << r.err;
+    EXPECT_EQ(read_log(r.file(".SIL")).size(), 5u);
+    EXPECT_EQ(read_plot(r.file(".PLO"))[20].size(), 5u);
+}
+
+// The model has no dry sections: a tide series whose low water lies below
+// the outlet's bed is refused as it is read.
+TEST(FailingRun, LevelSeriesBelowTheBedIsRefusedAsRead) {
+    const RunResult r = run_copy(kExample, [](const fs::path& d) {
+        replace_once(d / kSub / "contorno" / "02.out", "p0005 0.3336", "p0005 -2.3");
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Gatenode: series file \"temp\\AcqueEsterne\\contorno\\02.out\", record 8: level -2.300 m of boundary "
+              "condition 2 for step 5 is below the bed -1.800 m of its section 20; the model has no dry sections\n");
+}
+
+// 14999 steps, the limit: the step count takes the blank before its field in
+// the report, and the log's volumes drop decimals instead of showing asterisks.
+TEST(FixtureRun, LongestRunKeepsEveryFieldReadable) {
+    const RunResult r = run_copy(kTwoChannels, [](const fs::path& d) {
+        write_file(d / kSub / "contorno" / "passitemp.txt", "14999\r\n");
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ris = read_file(r.file(".RIS"));
+    EXPECT_NE(ris.find("\r\n      NUMERO DI ITERAZIONI= 14999\r\n"), std::string::npos);
+    EXPECT_EQ(ris.find('*', ris.find(" SEZIONE NUMERO")), std::string::npos);  // hours 249 in the tables
+    const std::string sil = read_file(r.file(".SIL"));
+    EXPECT_EQ(sil.find('*'), std::string::npos);
+    const auto log = read_log(r.file(".SIL"));
+    ASSERT_EQ(log.size(), 14999u);
+    // The clamped gate's volume passes 1 000 000 m3 and keeps growing.
+    EXPECT_GT(log.back()[4], 1.0e6);
+    for (std::size_t n = 1; n < log.size(); ++n) ASSERT_GT(log[n][4], log[n - 1][4]) << n;
+    const std::string last = sil.substr(sil.rfind("\r\n", sil.size() - 3) + 2);
+    EXPECT_EQ(last.substr(last.size() - 5, 1), ".") << last;  // two decimals left of three
 }
 
 TEST(FileNames, StemExtensionsAndTwoDigitSeriesNumbers) {

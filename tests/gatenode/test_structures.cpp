@@ -283,11 +283,18 @@ TEST(Switches, OnlyTheValueOneSwitchesAStructureOn) {
     }
 }
 
-TEST(LogRow, FiveFieldsOfElevenCharactersAndAsterisksWhenTooWide) {
-    EXPECT_EQ(format_log_row({1.5, 0.0, 1000000.0, 2.25, -3.0}),
-              "      1.500      0.000 **********      2.250     -3.000");
+// A volume too large for three decimals drops decimals and keeps its
+// eleven characters: a long run's log stays readable column by column.
+TEST(LogRow, FiveFieldsOfElevenCharactersThatDropDecimalsWhenFull) {
     EXPECT_EQ(format_log_row({0.0, -0.0, 999999.999, 0.0005, -0.0004}),
               "      0.000      0.000 999999.999      0.001     -0.000");
+    EXPECT_EQ(format_log_row({1.5, 0.0, 1000000.0, 2.25, -3.0}),
+              "      1.500      0.000 1000000.00      2.250     -3.000");
+    // 14999 steps of 300 s at 4 m3/s, and beyond what any run reaches.
+    EXPECT_EQ(format_log_row({1.5, 4.0, 17998800.0, -1234567.891, 999999999.4}),
+              "      1.500      4.000 17998800.0 -1234567.9 999999999.");
+    EXPECT_EQ(format_log_row({1.5, 0.0, 1.0e10, 0.0, -1.0e9}),
+              "      1.500      0.000 **********      0.000 **********");
 }
 
 TEST(LogRow, ClampedGateFieldsAndSluiceVolume) {
