@@ -84,19 +84,23 @@ void read_channels(Network& net, rt::Unit& ds, const Limits& limits, std::string
 
 // Item 4.
 void read_sections(Network& net, rt::Unit& ds, std::string_view file) {
+    net.data_set = file;
     for (int i = 1; i <= net.nt; ++i) {
         rt::read(ds, net.L[i], net.bw[i], net.m[i], net.z[i], net.q[i], net.P[i], net.gamma[i]);
-        check_section_values(net, file, ds.records_read(), i);
+        net.section_record[i] = ds.records_read();
+        check_section_values(net, file, net.section_record[i], i);
     }
+    check_section_widths(net, file);
 }
 
 // Item 5 when there are nodes, with the ".SIL" titles and the incidence table.
-void read_nodes(Network& net, rt::Unit& ds) {
+void read_nodes(Network& net, rt::Unit& ds, std::string_view file) {
     net.size_nodes();
     if (net.nj == 0) return;
     for (int k = 1; k <= net.nj; ++k) {
         Node& n = net.nodes[k];
         rt::read(ds, n.channel[0], n.channel[1], n.channel[2], n.end[0], n.end[1], n.end[2]);
+        check_node_order(net, file, ds.records_read(), k);
     }
     rt::Unit& sil = rt::unit(kSilUnit);
     rt::write(sil, "COLONNA 1: quota pelo libero");
@@ -179,7 +183,7 @@ void read_network(Network& net, rt::Unit& ds, const Limits& limits, std::string_
     read_channels(net, ds, limits, file);
     read_sections(net, ds, file);
     check_downstream_level(net, file);
-    read_nodes(net, ds);
+    read_nodes(net, ds, file);
     rt::write(rt::unit(kAltUnit), net.nsteps);
     read_boundaries(net, ds, file, series_name);
     read_print_and_initial_state(net, ds, file);
