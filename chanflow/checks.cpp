@@ -11,7 +11,7 @@ namespace chanflow {
 
 namespace {
 [[noreturn]] void refuse(std::string_view file, const std::string& what) {
-    rt::stop_with_message("data set \"" + std::string(file) + "\": " + what);
+    rt::stop_with_message("data set " + rt::quote(file) + ": " + what);
 }
 std::string str(int v) { return std::to_string(v); }
 // A value as the data set gave it (levels are shown to the millimetre).
@@ -21,7 +21,7 @@ std::string shown(float x) { return rt::edit::bare(x); }
 std::string data_set_at(std::string_view file, long first, long last) {
     const std::string records = first >= last ? "record " + std::to_string(last)
                                               : "records " + std::to_string(first) + "-" + std::to_string(last);
-    return "data set \"" + std::string(file) + "\", " + records + ": ";
+    return "data set " + rt::quote(file) + ", " + records + ": ";
 }
 
 void check_section_values(const Network& net, std::string_view file, long record, int i) {

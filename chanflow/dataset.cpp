@@ -46,7 +46,7 @@ void check_counts(const Network& net, const Limits& limits, std::string_view fil
     check_count(file, "number of boundary conditions NBC", net.nbc, 0, limits.boundaries);
     check_count(step_file, "number of steps", net.nsteps, 0, limits.steps);
     if (!(net.dt > 0.0f))
-        rt::stop_with_message("data set \"" + std::string(file) + "\": time step DT = " + rt::edit::bare(net.dt) +
+        rt::stop_with_message("data set " + rt::quote(file) + ": time step DT = " + rt::edit::bare(net.dt) +
                               " is not above 0");
     check_count(file, "number of print sections", net.nprint, 0, limits.print_sections);
     if (net.rule_switch != 0) check_count(file, "number of stage rules", net.nrules, 0, limits.stage_rules);

@@ -284,6 +284,19 @@ const Failure kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Program, Failures, testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The data set's name comes from the input: a control byte in it is shown
+// escaped, so the message stays one readable line.
+TEST(Program, DataSetNameIsQuotedInTheMessages) {
+    Folder f(kTrunk);
+    const std::string name = std::string("temp/c") + '\x01' + ".dat";
+    f.write(name, f.read("temp/canale.dat"));
+    f.write("temp/NOMEDAT.TXT", "'" + name + "'\r\n");
+    f.edit(name, "200 5 1.5 -0.06", "200 -4 1.5 -0.06");
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Chanflow: data set \"temp/c\\x01.dat\", record 7: section 4: bottom width -4.000000 m is below 0\n");
+}
+
 TEST(Program, ZeroBottomWidthStopsInTheReportToo) {
     Folder f(kTrunk);
     f.edit("temp/canale.dat", "200 5 1.5 -0.06", "200 0 1.5 -0.06");
