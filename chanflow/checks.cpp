@@ -12,7 +12,7 @@ namespace chanflow {
 
 namespace {
 [[noreturn]] void refuse(std::string_view file, const std::string& what) {
-    rt::stop_with_message("data set \"" + std::string(file) + "\": " + what);
+    rt::stop_with_message("data set " + rt::quote_name(file) + ": " + what);
 }
 std::string str(int v) { return std::to_string(v); }
 // A value as the data set gave it (levels are shown to the millimetre).
@@ -22,7 +22,7 @@ std::string shown(float x) { return rt::edit::bare(x); }
 std::string data_set_at(std::string_view file, long first, long last) {
     const std::string records = first >= last ? "record " + std::to_string(last)
                                               : "records " + std::to_string(first) + "-" + std::to_string(last);
-    return "data set \"" + std::string(file) + "\", " + records + ": ";
+    return "data set " + rt::quote_name(file) + ", " + records + ": ";
 }
 
 void check_section_values(const Network& net, std::string_view file, long record, int i) {
@@ -40,13 +40,65 @@ void check_section_values(const Network& net, std::string_view file, long record
         if (!(v.x >= 0.0f))
             rt::stop_with_message(at + v.what + " " + shown(v.x) + v.unit +
                                   (std::isnan(v.x) ? " is not a number" : " is below 0"));
-    if (net.bw[i] == 0.0f && net.m[i] == 0.0f)
-        rt::stop_with_message(at + "bottom width and side slope are both 0: the section has no width");
 }
 
 std::string series_at(std::string_view name, long record) {
-    return "series file \"" + std::string(rt::trim_right(name)) + "\", record " + std::to_string(record) + ": ";
+    return "series file " + rt::quote_name(name) + ", record " + std::to_string(record) + ": ";
 }
+
+bool width_used(const Network& net, int i) {
+    int r = 1;
+    while (r < net.nr && net.last[r] < i) ++r;
+    if (net.kind[r] == 0 || i != net.last[r]) return true;
+    // A crest element's last section: the crest relation takes the width of
+    // its first section only; the computed profile takes the reaches on either
+    // side of it that are not too short to carry the level on unchanged.
+    if (net.initial_switch > 0) return false;
+    const bool profiled = r <= net.ntronco || net.nj > 0;
+    if (profiled && net.L[i] >= kShortestReach) return true;
+    return r < net.ntronco && i < net.nt && net.L[i + 1] >= kShortestReach;
+}
+
+void check_section_widths(const Network& net, std::string_view file) {
+    for (int i = 1; i <= net.nt; ++i)
+        if (net.bw[i] == 0.0f && net.m[i] == 0.0f && width_used(net, i))
+            rt::stop_with_message(data_set_at(file, net.section_record[i], net.section_record[i]) + "section " +
+                                  str(i) + ": bottom width and side slope are both 0: the section has no width");
+}
+
+void check_node_order(const Network& net, std::string_view file, long record, int k) {
+    const Node& n = net.nodes[k];
+    if (n.end[0] != 0 || n.end[1] != 1)
+        rt::stop_with_message(data_set_at(file, record, record) + "node " + str(k) + ": end flags " + str(n.end[0]) +
+                              " and " + str(n.end[1]) +
+                              " of its first two channels; the channel that ends at the node (end flag 0) must "
+                              "come first and the one that starts there (end flag 1) second");
+}
+
+namespace {
+// The computed profile gives tributary r the level below the node at its
+// cursor's place k among the node records, that is at the end of trunk
+// channel k: the node that joins r must be the one where channel k ends.
+void check_tributary_nodes(const Network& net, std::string_view file) {
+    if (net.initial_switch > 0 || net.nj == 0) return;
+    int k = 1;
+    for (int r = net.ntronco + 1; r <= net.nr; ++r) {
+        while (k <= net.nj && net.nodes[k].channel[2] <= 0) ++k;
+        if (k > net.nj) return;  // the profile stops on the missing node itself
+        for (int j = 1; j <= net.nj; ++j) {
+            if (net.nodes[j].channel[2] != r) continue;
+            if (net.nodes[j].channel[0] != k)
+                refuse(file, "tributary channel " + str(r) + " joins at node " + str(j) + ", where channel " +
+                                 str(net.nodes[j].channel[0]) +
+                                 " ends, but the computed initial state gives it the level at the end of trunk "
+                                 "channel " + str(k) + " (node k at the end of trunk channel k, the tributaries in "
+                                 "the order of the nodes with a third channel)" + kGiveInitialState);
+            break;
+        }
+        ++k;
+    }
+}
+}  // namespace
 
 namespace {
 // The section whose bed a level boundary's values may not go below; 0 for a
@@ -152,7 +204,8 @@ void check_references(const Network& net, std::string_view file) {
     for (int r = 1; r <= net.nr; ++r) {
         if (net.kind[r] == 0) continue;
         const int e = net.last[r];
-        if (e - net.last[r - 1] < 2)
+        // Sections between the two ends of a crest would never be computed.
+        if (e - net.last[r - 1] != 2)
             refuse(file, "crest element channel " + str(r) + " has " + str(e - net.last[r - 1]) +
                              " section(s), it needs 2");
         // The crest relation holds only for flow from the crest down to a
@@ -170,7 +223,7 @@ void check_references(const Network& net, std::string_view file) {
         check_count(file, at + "first channel", node.channel[0], 1, net.nr);
         check_count(file, at + "second channel", node.channel[1], 1, net.nr);
         check_count(file, at + "third channel", node.channel[2], 0, net.nr);
-        for (int j = 0; j < 3; ++j) check_count(file, at + "end flag " + str(j + 1), node.end[j], 0, 1);
+        check_count(file, at + "end flag 3", node.end[2], 0, 1);  // the first two are checked as read
         level_rows += node.channel[2] != 0 ? 2 : 1;
     }
     for (int b = 1; b <= net.nbc; ++b) {
@@ -186,6 +239,7 @@ void check_references(const Network& net, std::string_view file) {
                          " node level rows + NBC) for " + str(net.neq()) + " unknowns (4*NR)");
     for (int p = 1; p <= net.nprint; ++p)
         check_count(file, "print section " + str(p), net.print[p], 1, net.nt);
+    check_tributary_nodes(net, file);
     if (net.rule_switch != 0)
         for (int j = 1; j <= net.nrules; ++j) {
             const std::string at = "stage rule " + str(j) + ": ";

@@ -18,9 +18,9 @@ void COEFF(Network& net, int s, int e, int n, float dt) {
     for (int i = s + 1; i <= e; ++i) {
         const int u = i - 1;
         const float len = net.L[i];
-        const Section su = AR(y_up, net.bw[u], net.m[u]);
+        const Section su = AR(net, y_up, u);
         const float y = net.H(n, i) - net.z[i];
-        const Section sd = AR(y, net.bw[i], net.m[i]);
+        const Section sd = AR(net, y, i);
         const float am = (sd.area + su.area) / 2.0f;
         float rm = (sd.radius + su.radius) / 2.0f;
         if (rm < 0.0f) rm = 1.0f;

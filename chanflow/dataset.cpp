@@ -48,7 +48,7 @@ void check_counts(const Network& net, const Limits& limits, std::string_view fil
     check_count(file, "number of boundary conditions NBC", net.nbc, 0, limits.boundaries);
     check_count(step_file, "number of steps", net.nsteps, 0, limits.steps);
     if (!(net.dt > 0.0f))
-        rt::stop_with_message("data set \"" + std::string(file) + "\": time step DT = " + rt::edit::bare(net.dt) +
+        rt::stop_with_message("data set " + rt::quote_name(file) + ": time step DT = " + rt::edit::bare(net.dt) +
                               " is not above 0");
     check_count(file, "number of print sections", net.nprint, 0, limits.print_sections);
     if (net.rule_switch != 0) check_count(file, "number of stage rules", net.nrules, 0, limits.stage_rules);
@@ -88,19 +88,23 @@ void read_channels(Network& net, rt::Unit& ds, const Limits& limits, std::string
 
 // Item 4.
 void read_sections(Network& net, rt::Unit& ds, std::string_view file) {
+    net.data_set = file;
     for (int i = 1; i <= net.nt; ++i) {
         rt::read(ds, net.L[i], net.bw[i], net.m[i], net.z[i], net.q[i], net.P[i], net.gamma[i]);
-        check_section_values(net, file, ds.records_read(), i);
+        net.section_record[i] = ds.records_read();
+        check_section_values(net, file, net.section_record[i], i);
     }
+    check_section_widths(net, file);
 }
 
 // Item 5 when there are nodes, with the ".SIL" titles and the incidence table.
-void read_nodes(Network& net, rt::Unit& ds) {
+void read_nodes(Network& net, rt::Unit& ds, std::string_view file) {
     net.size_nodes();
     if (net.nj == 0) return;
     for (int k = 1; k <= net.nj; ++k) {
         Node& n = net.nodes[k];
         rt::read(ds, n.channel[0], n.channel[1], n.channel[2], n.end[0], n.end[1], n.end[2]);
+        check_node_order(net, file, ds.records_read(), k);
     }
     rt::Unit& sil = rt::unit(kSilUnit);
     rt::write(sil, "COLONNA 1: quota pelo libero");
@@ -183,7 +187,7 @@ void read_network(Network& net, rt::Unit& ds, const Limits& limits, std::string_
     read_channels(net, ds, limits, file);
     read_sections(net, ds, file);
     check_downstream_level(net, file);
-    read_nodes(net, ds);
+    read_nodes(net, ds, file);
     rt::write(rt::unit(kAltUnit), net.nsteps);
     read_boundaries(net, ds, file, series_name);
     read_print_and_initial_state(net, ds, file);

@@ -16,6 +16,7 @@ void Network::size_channels() {
 void Network::size_sections() {
     nt = last[nr];
     for (auto* v : {&L, &bw, &m, &z, &q, &P, &gamma, &T1, &T2, &T3, &T4, &T5, &T6}) zeros(*v, nt + 1);
+    zeros(section_record, nt + 1);
 }
 
 void Network::size_nodes() { zeros(nodes, nj + 1); }

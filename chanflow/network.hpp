@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace chanflow {
@@ -99,6 +100,10 @@ struct Network {
 
     // Section table, entries 1..nt (m, m, -, m a.s.l., m3/s/m, m3/s, -).
     std::vector<float> L, bw, m, z, q, P, gamma;
+    // Where the data set gave them, for the stops of the later routines:
+    // its name and the record that ends each section's values (0: unknown).
+    std::string data_set;
+    std::vector<long> section_record;
 
     std::vector<Node> nodes;           // 1..nj
     std::vector<Boundary> boundaries;  // 1..nbc

@@ -27,8 +27,10 @@ struct Section {
     float area;
     float radius;
 };
-// Stops the run (message in the report and on the console) when b is 0.
 Section AR(float y, float b, float m);
+// The same for section i of the network; stops the run (message in the report
+// and on the console) when the section's bottom width is 0.
+Section AR(const Network& net, float y, int i);
 
 // Trunk geometry listing.
 void TRACE(const Network& net);
@@ -37,6 +39,8 @@ void TRACE(const Network& net);
 // section_width is the width of the section-number field of the listing.
 void PROPER(Network& net, int section_width);
 void PERM(Network& net, int s, int e);
+// A reach shorter than this carries its downstream level on unchanged (m).
+inline constexpr float kShortestReach = 1.0e-4f;
 // Ends the message of a computed initial state that the model cannot use.
 inline constexpr const char* kGiveInitialState =
     "; the initial state must then be given in the data set (initial-state switch 1)";
@@ -118,6 +122,13 @@ void check_references(const Network& net, std::string_view file);
 // for a read over several).
 std::string data_set_at(std::string_view file, long first, long last);
 void check_section_values(const Network& net, std::string_view file, long record, int i);
+// Whether the width of section i enters a computation; a section whose
+// bottom width and side slope are both 0 is refused where it does, once all
+// sections are read.
+bool width_used(const Network& net, int i);
+void check_section_widths(const Network& net, std::string_view file);
+// Node k's first channel must end at the node and its second start there.
+void check_node_order(const Network& net, std::string_view file, long record, int k);
 void check_constant_level(const Network& net, std::string_view file, long record, int b, float level);
 // A series file's messages open with "series file "<name>", record r: ".
 std::string series_at(std::string_view name, long record);

@@ -20,13 +20,6 @@ inline std::string name_field(std::string s, std::size_t width)
     return s;
 }
 
-// A file name as a message shows it: whole, in double quotes, control bytes
-// escaped (the name comes partly from the input).
-inline std::string quoted_name(std::string_view name)
-{
-    return rt::quote(rt::trim_right(name), std::string_view::npos);
-}
-
 // Folders of the results, under the working folder.
 inline constexpr const char* kGridFolder = "Output_Kriging";
 inline constexpr const char* kZoneFolder = "Risultatimodello/Output_Kriging";
@@ -50,15 +43,15 @@ inline std::string series_file_name(std::string_view dir, std::string_view word)
                                                std::string_view list, long long in_series, std::string_view series)
 {
     for (std::string_view text : console) rt::write(rt::console(), text);
-    rt::stop_with_message("station count " + std::to_string(in_series) + " of file " + quoted_name(series) +
-                          " differs from the " + std::to_string(listed) + " stations of file " + quoted_name(list));
+    rt::stop_with_message("station count " + std::to_string(in_series) + " of file " + rt::quote_name(series) +
+                          " differs from the " + std::to_string(listed) + " stations of file " + rt::quote_name(list));
 }
 
 // A count read from a file must be at least `least` before it sizes a table.
 inline void check_count(long long value, long long least, std::string_view what, std::string_view file)
 {
     if (value < least)
-        rt::stop_with_message(std::string(what) + " " + std::to_string(value) + " in file " + quoted_name(file) +
+        rt::stop_with_message(std::string(what) + " " + std::to_string(value) + " in file " + rt::quote_name(file) +
                               " (at least " + std::to_string(least) + " needed)");
 }
 

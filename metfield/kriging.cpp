@@ -88,7 +88,7 @@ void read_control(Inputs& in)
     rt::read(u, in.grid.name);
     rt::close(kUnitControl);
     if (in.code < 1 || in.code > kVariables)
-        rt::stop_with_message("variable code " + std::to_string(in.code) + " in file " + quoted_name(kControlFile) +
+        rt::stop_with_message("variable code " + std::to_string(in.code) + " in file " + rt::quote_name(kControlFile) +
                               " is not one of 1 to 7");
     in.word = std::string(variable_word(in.code));
 }
@@ -126,7 +126,7 @@ void read_stations(Inputs& in)
             static constexpr std::array<const char*, 3> kAxis = {"x", "y", "elevation"};
             rt::stop_with_message(std::string(kAxis[c]) + " " + rt::edit::exact(at[c]) + " of station " +
                                   std::to_string(n + 1) + " " + rt::quote(names[n].trimmed()) +
-                                  " is not a finite number in file " + quoted_name(name) + ", record " +
+                                  " is not a finite number in file " + rt::quote_name(name) + ", record " +
                                   std::to_string(record));
         }
     }
@@ -137,7 +137,7 @@ void read_stations(Inputs& in)
             if (in.sx[i] == in.sx[j] && in.sy[i] == in.sy[j] && in.sz[i] == in.sz[j])
                 rt::stop_with_message("stations " + rt::quote(names[i].trimmed()) + " and " +
                                       rt::quote(names[j].trimmed()) + " have the same x, y and elevation in file " +
-                                      quoted_name(name));
+                                      rt::quote_name(name));
 }
 
 // Every value other than the missing-value code must be one that a station of
@@ -172,7 +172,7 @@ void check_series(const Inputs& in, const std::string& name)
         });
         rt::stop_with_message(std::string(range.quantity) + " " + rt::edit::exact(v) + " of station " +
                               std::to_string(n + 1) + " " + rt::quote(in.names[n].trimmed()) + " at step " +
-                              std::to_string(t + 1) + " " + why + " in file " + quoted_name(name) + ", record " +
+                              std::to_string(t + 1) + " " + why + " in file " + rt::quote_name(name) + ", record " +
                               std::to_string(record));
     }
 }
@@ -207,7 +207,7 @@ void check_series(const Inputs& in, const std::string& name)
         else
             lacks += std::string(lacks.empty() ? "no " : " and no ") + kWhat[k];
     }
-    rt::stop_with_message("record " + std::to_string(record) + " of file " + quoted_name(name) + " holds " +
+    rt::stop_with_message("record " + std::to_string(record) + " of file " + rt::quote_name(name) + " holds " +
                           (has.empty() ? "" : has + " but ") + lacks +
                           ": the series header is the station count, the step count and the missing-value code, "
                           "all three in that record");
@@ -226,7 +226,7 @@ void check_series(const Inputs& in, const std::string& name)
     rt::read(u, title);
     rt::read(u, counts[0], counts[1], missing);
     for (int t = 0; t < steps; ++t) rt::read(u, values);
-    rt::stop_with_message("file " + quoted_name(name) + " changed while the run read it", 2);
+    rt::stop_with_message("file " + rt::quote_name(name) + " changed while the run read it", 2);
 }
 
 void read_series(Inputs& in)
@@ -281,7 +281,7 @@ void read_dates(Inputs& in)
     auto bad = [&](int t, DateCheck check, long record) {
         rt::stop_with_message(date_refusal(check, in.dates[t], rain ? in.hours[t] : Hour("NN"),
                                            " of step " + std::to_string(t + 1),
-                                           " in file " + quoted_name(kDateFile) + ", record " + std::to_string(record)));
+                                           " in file " + rt::quote_name(kDateFile) + ", record " + std::to_string(record)));
     };
     if (rain) {
         for (int r = 0; r < 4; ++r) rt::skip_record(u);
@@ -327,7 +327,7 @@ void read_grid(Inputs& in)
     for (int s = 1; s <= 2; ++s)
         if (std::find(g.code.begin(), g.code.end(), s) == g.code.end())
             rt::stop_with_message("no cell of zone " + std::to_string(s) + " (" + std::string(kZones[s - 1]) +
-                                  ") in file " + quoted_name(name));
+                                  ") in file " + rt::quote_name(name));
 }
 
 // Station coordinates in another unit than the grid's (km against m) put every
@@ -350,8 +350,8 @@ void warn_stations_far_from_grid(const Inputs& in)
         using rt::edit::exact;
         return "x " + exact(x0) + ".." + exact(x1) + ", y " + exact(y0) + ".." + exact(y1);
     };
-    rt::warn("no station of file " + quoted_name(station_list_name(in.folder.trimmed(), in.word)) +
-             " lies near the grid of file " + quoted_name(zone_grid_file(g)) + ": the stations lie in " +
+    rt::warn("no station of file " + rt::quote_name(station_list_name(in.folder.trimmed(), in.word)) +
+             " lies near the grid of file " + rt::quote_name(zone_grid_file(g)) + ": the stations lie in " +
              extent(*sx0, *sx1, *sy0, *sy1) + ", the grid points in " + extent(gx0, gx1, gy0, gy1) +
              "; none lies within that extent enlarged by itself on every side (" + extent(ex0, ex1, ey0, ey1) +
              "), so every grid point takes about the mean of the stations: are both files in metres?");

@@ -90,7 +90,7 @@ std::vector<std::string> fit_warnings(const VariogramFit& fit, const Experimenta
         if (x == std::floor(x) && std::abs(x) < 1.0e7) return std::to_string(static_cast<long>(x));
         return rt::edit::bare(float(x));
     };
-    const std::string head = "variogram fit of " + quoted_name(series) + ": ";
+    const std::string head = "variogram fit of " + rt::quote_name(series) + ": ";
     const std::string used = "; integral scale " + num(kScaleFallback) +
                              " m used instead (the estimated variance is the sill at " + num(fit.trace.midpoint) +
                              " m, " + num(fit.sill) + ")";

@@ -134,7 +134,7 @@ VariogramFit VARIOGRAMMA(const rt::Text<50>& folder, std::string_view variable)
     // hand LAPACK a system of infinities, which it answers by writing outside
     // its arrays.
     if (!std::isfinite(fit.variance))
-        rt::stop_with_message("variogram of " + quoted_name(series_name) + ": the estimated variance is " +
+        rt::stop_with_message("variogram of " + rt::quote_name(series_name) + ": the estimated variance is " +
                               (std::isnan(fit.variance) ? "not a number" : "infinite") +
                               ", the squared differences of its station values exceed single precision");
     for (const std::string& w : fit_warnings(fit, v, series_name)) rt::warn(w);

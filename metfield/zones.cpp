@@ -50,7 +50,7 @@ std::vector<ZoneRecord> read_zone_series(int unit, const std::string& name, bool
         const DateCheck check = check_date(r.date, rain ? r.hour : kNoHour);
         if (check != DateCheck::ok)
             rt::stop_with_message(date_refusal(check, r.date, rain ? r.hour : kNoHour, {},
-                                               " in file " + quoted_name(name) + ", record " +
+                                               " in file " + rt::quote_name(name) + ", record " +
                                                    std::to_string(u.records_read())));
         r.quality = r.value == kNoValue ? 0 : 1;
         old.push_back(r);

@@ -50,4 +50,6 @@ std::string quote(std::string_view s, std::size_t most) {
     return out;
 }
 
+std::string quote_name(std::string_view name) { return quote(trim_right(name), std::string_view::npos); }
+
 }  // namespace rt

@@ -117,6 +117,19 @@ TEST(Proper, TributaryStartsFromTheTrunkLevelBelowItsNode) {
     for (int i = 10; i <= 12; ++i) EXPECT_EQ(alone.H(1, i) + alone.Q(1, i), 0.0f) << i;
 }
 
+// The trunk's channels are one run: a point inflow at the first section of
+// channel 3, below node 2, is carried from there down only, and the
+// tributary's own inflow never reaches the trunk.
+TEST(Proper, TrunkSectionsCarryTheInflowsOfEveryTrunkSectionAboveThem) {
+    chanflow::Network net = trunk_and_tributary();
+    net.P[7] = 0.5f;
+    net.q[5] = 0.001f;  // 0.1 m3/s along the reach ending at section 5
+    report_of([&] { chanflow::PROPER(net, 3); });
+    const float expected[] = {2.0f, 2.0f, 2.0f, 2.0f, 2.1f, 2.1f, 2.6f, 2.6f, 2.6f};
+    for (int i = 1; i <= 9; ++i) EXPECT_NEAR(net.Q(1, i), expected[i - 1], 1e-6f) << "section " << i;
+    EXPECT_FLOAT_EQ(net.Q(1, 12), 0.2f);
+}
+
 TEST(ProperDeathTest, ComputedStateBelowABedStops) {
     // The tributary left at level 0 lies below its beds of 0.5 m.
     chanflow::Network alone = trunk_and_tributary();

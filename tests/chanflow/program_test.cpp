@@ -2,11 +2,14 @@
 // with standard input closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "read.hpp"
@@ -354,7 +357,9 @@ const Failure kFailures[] = {
     {"ScenarioWithColon", "info.txt", "prova", "c:prova", 1, "contains \":\""},
     {"ScenarioNamesCoincide", "info.txt", "prova", "abcdefghijklmnopqrstu", 1,
      "two result files would both be \"temp/abcdefghijklmnopqrstu-CN.\""},
-    {"ZeroBottomWidth", "temp/canale.dat", "200 5 1.5 -0.06", "200 0 1.5 -0.06", 1, "CASINO CON I DATI...."},
+    {"ZeroBottomWidth", "temp/canale.dat", "200 5 1.5 -0.06", "200 0 1.5 -0.06", 1,
+     "Chanflow: CASINO CON I DATI.... data set \"temp/canale.dat\", record 7: section 4: bottom width 0 with side "
+     "slope 1.500000; this model needs a bottom width above 0\n"},
     {"MissingDataSet", "temp/NOMEDAT.TXT", "canale", "manca", 2,
      "run-time error: end of file during read (file did not exist and was created empty); unit 5, file "
      "\"temp/manca.dat\""},
@@ -378,6 +383,8 @@ const Failure kFailures[] = {
      "record 7: section 4: Bazin coefficient NaN is not a number\n"},
     {"NoWidth", "temp/canale.dat", "200 5 1.5 -0.06", "200 0 0 -0.06", 1,
      "record 7: section 4: bottom width and side slope are both 0: the section has no width\n"},
+    {"NoWidthAtTheFirstSection", "temp/canale.dat", "0 5 1.5 -0.00", "0 0 0 -0.00", 1,
+     "record 4: section 1: bottom width and side slope are both 0: the section has no width\n"},
     // Levels below the bed, refused when read (section 6, bed -0.10).
     {"ConstantLevelBelowTheBed", "temp/canale.dat", "\r\n0.8\r\n", "\r\n-3.0\r\n", 1,
      "Chanflow: data set \"temp/canale.dat\", record 12: constant level -3.000 m of boundary condition 2 is below "
@@ -391,6 +398,19 @@ const Failure kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Program, Failures, testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The data set's name comes from the input: a control byte in it is shown
+// escaped, so the message stays one readable line.
+TEST(Program, DataSetNameIsQuotedInTheMessages) {
+    Folder f(kTrunk);
+    const std::string name = std::string("temp/c") + '\x01' + ".dat";
+    f.write(name, f.read("temp/canale.dat"));
+    f.write("temp/NOMEDAT.TXT", "'" + name + "'\r\n");
+    f.edit(name, "200 5 1.5 -0.06", "200 -4 1.5 -0.06");
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Chanflow: data set \"temp/c\\x01.dat\", record 7: section 4: bottom width -4.000000 m is below 0\n");
+}
 
 // A zero bottom width met by the computed profile stops the run before the
 // first step (the earlier results stay, above); met by the first step, with
@@ -697,6 +717,161 @@ TEST(Program, ShortTimeStepWarnsAndLevelsFarFromTheBedsStopTheRun) {
         // No result file holds a level outside the range.
         for (double x : h) ASSERT_TRUE(x >= c.raise - 10.2 && x <= c.raise + 100.0) << x;
     }
+}
+
+// An edit of the example's data set that is refused: the edits applied in
+// order, a part of the one line on standard error, and whether the refusal
+// comes as the data set is read, before any result file is opened.
+struct RefusedEdit {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::string err;
+    bool when_read = true;
+};
+
+void expect_refused(const RefusedEdit& c) {
+    SCOPED_TRACE(c.name);
+    Folder f(CHANFLOW_EXAMPLE);
+    for (const auto& [from, to] : c.edits) f.edit("temp/rete.dat", from, to);
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
+    if (c.when_read) {
+        EXPECT_FALSE(f.exists("temp/esempio-CN.PLO"));
+    }
+}
+
+// The level rows of a node take its first channel as the one ending there
+// and its second as the one starting there. Written the other way round, the
+// example stopped at step 2 on the level range without a word on the node.
+TEST(Program, NodeRecordsListTheEndingChannelFirst) {
+    const RefusedEdit cases[] = {
+        {"channels swapped with their flags", {{"\r\n1 2 0 0 1 0\r\n", "\r\n2 1 0 1 0 0\r\n"}},
+         "Chanflow: data set \"temp\\rete.dat\", record 23: node 1: end flags 1 and 0 of its first two channels; the "
+         "channel that ends at the node (end flag 0) must come first and the one that starts there (end flag 1) "
+         "second\n"},
+        {"second channel flagged as ending", {{"\r\n2 3 4 0 1 0\r\n", "\r\n2 3 4 0 0 0\r\n"}},
+         "Chanflow: data set \"temp\\rete.dat\", record 24: node 2: end flags 0 and 0 of its first two channels; the "
+         "channel that ends at the node (end flag 0) must come first and the one that starts there (end flag 1) "
+         "second\n"},
+        {"first flag out of range", {{"\r\n1 2 0 0 1 0\r\n", "\r\n1 2 0 7 1 0\r\n"}},
+         "record 23: node 1: end flags 7 and 1 of its first two channels"},
+        {"third flag out of range", {{"\r\n2 3 4 0 1 0\r\n", "\r\n2 3 4 0 1 2\r\n"}},
+         "Chanflow: data set \"temp\\rete.dat\": node 2: end flag 3 = 2 exceeds the limit 1\n"},
+    };
+    for (const RefusedEdit& c : cases) expect_refused(c);
+}
+
+// The computed profile gives the tributaries, in turn, the level at the end
+// of trunk channel k, k the place of the next node record with a third
+// channel. With the plain junction (node 1) listed after the tributary's
+// node, tributary 4 would take the level above the crest element, not the one
+// below its own node.
+TEST(Program, TributaryNodeOutOfPlaceRefusedOnlyForAComputedState) {
+    const std::string swapped = "\r\n2 3 4 0 1 0\r\n1 2 0 0 1 0\r\n";
+    Folder f(CHANFLOW_EXAMPLE);
+    f.edit("temp/rete.dat", "\r\n1 2 0 0 1 0\r\n2 3 4 0 1 0\r\n", swapped);
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Chanflow: data set \"temp\\rete.dat\": tributary channel 4 joins at node 1, where channel 2 ends, but "
+              "the computed initial state gives it the level at the end of trunk channel 1 (node k at the end of "
+              "trunk channel k, the tributaries in the order of the nodes with a third channel); the initial state "
+              "must then be given in the data set (initial-state switch 1)\n");
+    EXPECT_FALSE(f.exists("temp/esempio-CN.PLO"));
+
+    // The same network with its initial state in the data set runs, in either
+    // order of the node records, to the rounding of the reordered system.
+    auto given_state = [](const Folder& g) {
+        std::string levels, discharges;
+        for (int i = 1; i <= 19; ++i) {
+            levels += i == 1 ? "0.6" : " 0.6";
+            discharges += std::string(i == 1 ? "" : " ") + (i <= 14 ? "1.0" : "0.0");
+        }
+        g.edit("temp/rete.dat", "300.0 5 0 1 1", "300.0 5 1 1 1");
+        g.edit("temp/rete.dat", "\r\n1 7 8 14 15\r\n", "\r\n1 7 8 14 15\r\n" + levels + "\r\n" + discharges + "\r\n");
+    };
+    Folder ordered(CHANFLOW_EXAMPLE);
+    given_state(ordered);
+    ASSERT_EQ(ordered.run().status, 0);
+    Folder reordered(CHANFLOW_EXAMPLE);
+    given_state(reordered);
+    reordered.edit("temp/rete.dat", "\r\n1 2 0 0 1 0\r\n2 3 4 0 1 0\r\n", swapped);
+    const Result s = reordered.run();
+    ASSERT_EQ(s.status, 0) << s.err;
+    std::istringstream a(ordered.read("temp/esempio-CN.PLO")), b(reordered.read("temp/esempio-CN.PLO"));
+    double x = 0, y = 0;
+    int values = 0;
+    while (a >> x && b >> y) {
+        EXPECT_NEAR(x, y, 1e-4 * std::max(1.0, std::fabs(x))) << "value " << values;
+        ++values;
+    }
+    EXPECT_EQ(values, 1 + 5 * (2 + 3 * 49));
+}
+
+// A crest element's middle sections would never be computed: level and
+// discharge stayed 0 and the crest never acted.
+TEST(Program, CrestElementOfThreeSectionsIsRefused) {
+    expect_refused({"three sections",
+                    {{"\r\n6 8 14 19\r\n", "\r\n6 9 14 19\r\n"}},
+                    "Chanflow: data set \"temp\\rete.dat\": crest element channel 2 has 3 section(s), it needs 2\n"});
+}
+
+// The crest relation takes only the crest section's width, so the tail below
+// the drop may have none; the computed profile carries the level over it
+// while its reaches have no length, and needs its width once they have.
+TEST(Program, CrestTailWithoutWidthRunsWhileNoComputationTakesIt) {
+    Folder plain(CHANFLOW_EXAMPLE);
+    ASSERT_EQ(plain.run().status, 0);
+    const char* const tail = "\r\n0 4 1.5 -1 0 0 1.3\r\n";  // section 8, record 11
+    Folder f(CHANFLOW_EXAMPLE);
+    f.edit("temp/rete.dat", tail, "\r\n0 0 0 -1 0 0 1.3\r\n");
+    const Result r = f.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(f.read("temp/esempio-CN.PLO"), plain.read("temp/esempio-CN.PLO"));
+
+    const std::string section9 = "\r\n0 6 1.5 -1 0 0 1.3\r\n";
+    const RefusedEdit cases[] = {
+        {"a reach of the profile ends there", {{tail, "\r\n5 0 0 -1 0 0 1.3\r\n"}},
+         "Chanflow: data set \"temp\\rete.dat\", record 11: section 8: bottom width and side slope are both 0: the "
+         "section has no width\n"},
+        {"a reach of the profile starts there",
+         {{tail, "\r\n0 0 0 -1 0 0 1.3\r\n"}, {section9, "\r\n5 6 1.5 -1 0 0 1.3\r\n"}},
+         "record 11: section 8: bottom width and side slope are both 0"},
+        {"a V ditch where a reach of the profile starts",
+         {{tail, "\r\n0 0 1.5 -1 0 0 1.3\r\n"}, {section9, "\r\n5 6 1.5 -1 0 0 1.3\r\n"}},
+         "Chanflow: CASINO CON I DATI.... data set \"temp\\rete.dat\", record 11: section 8: bottom width 0 with side "
+         "slope 1.500000; this model needs a bottom width above 0\n",
+         false},  // stopped by the profile
+    };
+    for (const RefusedEdit& c : cases) expect_refused(c);
+}
+
+// Section 1's bed raised from -0.1 to 0.5 m: the 200 m reach below it falls
+// 0.64 m, and its one energy balance has no level above the bed. Split into
+// two reaches of 100 m, the profile reaches the normal depth of about 0.3 m.
+TEST(Program, SteepReachOfTheProfileNamesTheReachAndShorterReachesPass) {
+    Folder f(CHANFLOW_EXAMPLE);
+    f.edit("temp/rete.dat", "\r\n0 4 1.5 -0.1 0 1 1.3\r\n", "\r\n0 4 1.5 0.5 0 1 1.3\r\n");
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Chanflow: initial level of section 1 in the steady profile, 0.444 m, is not above its bed 0.500 m; the "
+              "bed falls 0.640 m over the 200.000 m reach from section 1 to section 2: split it into shorter reaches "
+              "by adding sections, or give the initial state in the data set (initial-state switch 1)\n");
+
+    Folder split(CHANFLOW_EXAMPLE);
+    split.edit("temp/rete.dat", "\r\n0 4 1.5 -0.1 0 1 1.3\r\n200 4 1.5 -0.14",
+               "\r\n0 4 1.5 0.5 0 1 1.3\r\n100 4 1.5 0.18 0 0 1.3\r\n100 4 1.5 -0.14");
+    split.edit("temp/rete.dat", "\r\n6 8 14 19\r\n", "\r\n7 9 15 20\r\n");
+    split.edit("temp/rete.dat", "\r\n1 7 8 14 15\r\n2 15 3", "\r\n1 8 9 15 16\r\n2 16 3");
+    const Result s = split.run();
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(split.read("temp/esempio-CN.RIS")
+                  .find("\r\n         1                         0.800                         0.300"),
+              std::string::npos);
 }
 
 TEST(ResultNames, CutToThirtyCharacters) {

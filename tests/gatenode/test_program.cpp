@@ -326,10 +326,37 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
         {"opening label with a slash", [&](const fs::path& d) { write_file(d / par, "a\r\nb\r\nc\r\n01/03/2005 0.8\r\n"); },
          1, "no value after the label"},
         {"crest element on equal beds",
-         [&](const fs::path& d) { replace_once(d / dat, "5 10 15 20 24 28 32\r\n0 0 0 0 0 0 0", "5 10 15 20 24 28 32\r\n0 0 0 0 1 0 0"); },
+         [&](const fs::path& d) { replace_once(d / dat, "5 10 15 20 24 28 32\r\n0 0 0 0 0 0 0", "5 10 15 20 22 28 32\r\n0 0 0 0 1 0 0"); },
          1,
-         "crest element channel 5: the bed level -1.600 of its last section 24 is not lower than the bed level "
-         "-1.600 of section 23"},
+         "crest element channel 5: the bed level -1.600 of its last section 22 is not lower than the bed level "
+         "-1.600 of section 21"},
+        // Its middle sections would never be computed, so the crest would never act.
+        {"crest element of four sections",
+         [&](const fs::path& d) { replace_once(d / dat, "5 10 15 20 24 28 32\r\n0 0 0 0 0 0 0", "5 10 15 20 24 28 32\r\n0 0 0 0 1 0 0"); },
+         1, "Gatenode: data set \"temp/AcqueEsterne/Millbrookton.DAT\": crest element channel 5 has 4 section(s), it needs 2\n"},
+        // Flags true for each channel, but the level rows take the first as the
+        // channel that ends at the node: section 1 at the flood peak came out
+        // 0.540 m instead of 0.768 m.
+        {"node record with its channels swapped",
+         [&](const fs::path& d) { replace_once(d / dat, "1 2 5 0 1 0", "2 1 5 1 0 0"); }, 1,
+         "Gatenode: data set \"temp/AcqueEsterne/Millbrookton.DAT\", record 37: node 1: end flags 1 and 0 of its "
+         "first two channels; the channel that ends at the node (end flag 0) must come first and the one that "
+         "starts there (end flag 1) second\n"},
+        {"node record whose second channel ends there too",
+         [&](const fs::path& d) { replace_once(d / dat, "2 3 6 0 1 0", "2 3 6 0 0 0"); }, 1,
+         "record 38: node 2: end flags 0 and 0 of its first two channels"},
+        // The profile gives the first tributary, channel 5, the level at the
+        // end of trunk channel 1; here it joins where channel 2 ends.
+        {"tributaries out of the order of their nodes",
+         [&](const fs::path& d) {
+             replace_once(d / dat, "1 2 5 0 1 0", "1 2 6 0 1 0");
+             replace_once(d / dat, "2 3 6 0 1 0", "2 3 5 0 1 0");
+         },
+         1,
+         "Gatenode: data set \"temp/AcqueEsterne/Millbrookton.DAT\": tributary channel 5 joins at node 2, where "
+         "channel 2 ends, but the computed initial state gives it the level at the end of trunk channel 1 (node k "
+         "at the end of trunk channel k, the tributaries in the order of the nodes with a third channel); the "
+         "initial state must then be given in the data set (initial-state switch 1)\n"},
         {"negative gate opening",
          [&](const fs::path& d) { replace_once(d / par, "iniziale 0.80", "iniziale -0.80"); }, 1,
          "Gatenode: opening file \"temp/AcqueEsterne/Millbrookton.PAR\", record 4: sluice gate opening "
@@ -354,6 +381,31 @@ TEST(FailingRun, RefusedDataSetsAndMissingFiles) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
+}
+
+// The profile takes the node records with a third channel in order, the k-th
+// at the end of trunk channel k; in the example each node joins a tributary,
+// so any order of its records gives the same profile, and the runs differ
+// only by the rounding of the reordered system.
+TEST(ExampleRun, NodeRecordsInAnyOrderGiveTheSameRun) {
+    const RunResult ordered = run_copy(kExample);
+    ASSERT_EQ(ordered.status, 0) << ordered.err;
+    const RunResult reversed = run_copy(kExample, [&](const fs::path& d) {
+        const fs::path dat = d / kSub / "Millbrookton.DAT";
+        replace_once(dat, "1 2 5 0 1 0\r\n2 3 6 0 1 0\r\n3 4 7 0 1 0", "3 4 7 0 1 0\r\n2 3 6 0 1 0\r\n1 2 5 0 1 0");
+    });
+    ASSERT_EQ(reversed.status, 0) << reversed.err;
+    EXPECT_EQ(reversed.err, "");
+    const auto a = read_plot(ordered.file(".PLO"));
+    const auto b = read_plot(reversed.file(".PLO"));
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [section, rows] : a) {
+        ASSERT_EQ(b.at(section).size(), rows.size());
+        for (std::size_t t = 0; t < rows.size(); ++t) {
+            EXPECT_NEAR(b.at(section)[t][0], rows[t][0], 1e-6) << "section " << section << " level " << t + 1;
+            EXPECT_NEAR(b.at(section)[t][1], rows[t][1], 5e-5) << "section " << section << " level " << t + 1;
+        }
+    }
 }
 
 // Any stop before the first step, a refusal or a run-time failure while the

@@ -200,6 +200,9 @@ TEST(Edit, TextHelpers) {
     t = "ab";
     EXPECT_EQ(t.view(), "ab   ");
     EXPECT_EQ(t.trimmed(), "ab");
+    // A file name is never cut, however long; its control bytes are escaped.
+    const std::string path = "temp/" + std::string(70, 'd') + "/c\x01.dat  ";
+    EXPECT_EQ(rt::quote_name(path), "\"temp/" + std::string(70, 'd') + "/c\\x01.dat\"");
 }
 
 }  // namespace

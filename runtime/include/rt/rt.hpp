@@ -171,6 +171,9 @@ std::string digits(long value, int width);               // zero-padded: digits(
 // the closing quote, so that a token of 100 kB or one full of NUL bytes
 // still makes one readable line.
 std::string quote(std::string_view s, std::size_t most = 60);
+// A file name as a message shows it: whole, without trailing blanks, in the
+// same quotes and escapes (names come partly from the input).
+std::string quote_name(std::string_view name);
 // Longest input record, in bytes. No real record comes near it; beyond it the
 // input is taken for an endless device (a record that never ends would
 // otherwise take all memory), and the read fails.
