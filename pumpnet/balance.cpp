@@ -16,6 +16,15 @@ constexpr double kTolerance = 0.05;   // share of what flowed the account may mi
 
 // Channels whose sections store water: the pass-through element (type 1) holds none.
 bool stores(int type) { return type == 0 || type == 3 || type == 4; }
+
+// f(channel, i) for the reach ending at section i of every channel that stores water.
+template <class F>
+void for_each_reach(const Tables& t, F f) {
+    for (int r = 1; r <= t.nr; ++r) {
+        if (!stores(t.ctype[r])) continue;
+        for (int i = t.first(r) + 1; i <= t.last[r]; ++i) f(r, i);
+    }
+}
 }  // namespace
 
 double WaterAccount::inflow() const { return ends_in + lateral_in; }
@@ -30,38 +39,19 @@ double stored_volume(const Tables& t, int level) {
         return AR(f.equivalent_depth, s[kWidth], s[kSlope]).area;
     };
     double volume = 0.0;
-    for (int r = 1; r <= t.nr; ++r) {
-        if (!stores(t.ctype[r])) continue;
-        const int e = t.last[r];
-        for (int i = t.first(r) + 1; i <= e; ++i)
-            volume += t.sec[i][kLength] * (area(i - 1) + area(i)) / 2.0;
-    }
+    for_each_reach(t, [&](int, int i) { volume += t.sec[i][kLength] * (area(i - 1) + area(i)) / 2.0; });
     return volume;
 }
 
 namespace {
-// Wet fraction, equivalent depth and area of every section at a time level.
-void take_sections(WaterAccount& a, const Tables& t, int level) {
-    for (int i = 1; i <= t.nt; ++i) {
-        const auto si = static_cast<std::size_t>(i);
-        const auto& s = t.sec[si];
-        const WetDryFunctions f = PSIPHI(t.H(level, i), s[kBed], t.amp);
-        a.wet[si] = f.wet_fraction;
-        a.depth[si] = f.equivalent_depth;
-        a.area[si] = AR(f.equivalent_depth, s[kWidth], s[kSlope]).area;
-    }
-}
-
 bool wet_at(const Tables& t, int level, int i) { return fully_wet(t.H(level, i), t.sec[i][kBed], t.amp); }
 
 // Reaches (by their downstream section) with a section not fully wet at a time level.
 void mark_near_bed(std::vector<unsigned char>& mark, const Tables& t, int level) {
     mark.assign(static_cast<std::size_t>(t.nt) + 1, 0);
-    for (int r = 1; r <= t.nr; ++r) {
-        if (!stores(t.ctype[r])) continue;
-        for (int i = t.first(r) + 1; i <= t.last[r]; ++i)
-            mark[static_cast<std::size_t>(i)] = !wet_at(t, level, i - 1) || !wet_at(t, level, i);
-    }
+    for_each_reach(t, [&](int, int i) {
+        mark[static_cast<std::size_t>(i)] = !wet_at(t, level, i - 1) || !wet_at(t, level, i);
+    });
 }
 
 // Below the wet limit the equivalent depth grows by 0.85 of the wet
@@ -81,15 +71,33 @@ double band_volume(const Tables& t, int level) {
         const WetDryFunctions f = PSIPHI(t.H(level, i), s[kBed], t.amp);
         return AR(f.equivalent_depth, s[kWidth], s[kSlope]).area * (1.0 - 1.0 / kGrowth);
     };
-    for (int r = 1; r <= t.nr; ++r) {
-        if (!stores(t.ctype[r])) continue;
-        for (int i = t.first(r) + 1; i <= t.last[r]; ++i) volume += t.sec[i][kLength] * (part(i - 1) + part(i)) / 2.0;
-    }
+    for_each_reach(t, [&](int, int i) { volume += t.sec[i][kLength] * (part(i - 1) + part(i)) / 2.0; });
     return volume;
 }
 
 void note_move(WaterAccount::Move& m, double by, int section, int step) {
     if (by > m.by) m = {by, section, step};
+}
+
+// The water each reach gained since the last step started (its areas in
+// a.area_next), counted with that step's part of the account.
+void take_areas(WaterAccount& a, const Tables& t) {
+    for_each_reach(t, [&](int, int i) {
+        const auto u = static_cast<std::size_t>(i - 1);
+        const auto d = static_cast<std::size_t>(i);
+        const double found = t.sec[d][kLength] * ((a.area_next[u] - a.area[u]) + (a.area_next[d] - a.area[d])) / 2.0;
+        (a.wet_step[d] ? a.wet_gap : a.near_bed_gap)[d] += found;
+    });
+    a.area.swap(a.area_next);
+}
+
+// Areas of every section at a time level, from their wet-dry functions.
+void areas_at(std::vector<double>& area, const Tables& t, int level) {
+    for (int i = 1; i <= t.nt; ++i) {
+        const auto& s = t.sec[static_cast<std::size_t>(i)];
+        area[static_cast<std::size_t>(i)] =
+            AR(PSIPHI(t.H(level, i), s[kBed], t.amp).equivalent_depth, s[kWidth], s[kSlope]).area;
+    }
 }
 }  // namespace
 
@@ -108,12 +116,12 @@ WaterAccount open_account(const Tables& t) {
     a.stored_start = stored_volume(t, 1);
     a.amplitude = t.amp;
     const auto size = static_cast<std::size_t>(t.nt) + 1;
-    a.wet.assign(size, 0.0);
-    a.depth.assign(size, 0.0);
     a.area.assign(size, 0.0);
+    a.area_next.assign(size, 0.0);
+    a.wet_step.assign(size, 0);
     a.wet_gap.assign(size, 0.0);
     a.near_bed_gap.assign(size, 0.0);
-    take_sections(a, t, 1);
+    areas_at(a.area, t, 1);
     mark_near_bed(a.started_near_bed, t, 1);
     a.band_start = band_volume(t, 1);
     // A station in level mode, or a state one left in the run before, sets
@@ -129,8 +137,10 @@ WaterAccount open_account(const Tables& t) {
 // the lateral inflow of the step, which the side weirs have already set. It
 // stores a reach's level change at the storage width of the level the step
 // starts from (the top width at the equivalent depth, times the wet
-// fraction), where the account takes the areas of both time levels: their
-// difference, reach by reach, is where the imbalance arises.
+// fraction, as the step's own coefficients took them), where the account
+// takes the areas of both time levels: their difference, reach by reach, is
+// where the imbalance arises. The areas of the step's start are those of the
+// coefficients; they close the previous step's part.
 void account_step(WaterAccount& a, const Tables& t) {
     const int now = t.n;
     const int level = t.n + 1;
@@ -138,36 +148,37 @@ void account_step(WaterAccount& a, const Tables& t) {
         const double into = end > 0 ? t.Q(level, end) : -t.Q(level, -end);
         (into > 0.0 ? a.ends_in : a.ends_out) += std::fabs(into) * t.dt;
     }
-    const std::vector<double> wet = a.wet;
-    const std::vector<double> depth = a.depth;
-    const std::vector<double> area = a.area;
-    take_sections(a, t, level);
-    for (int r = 1; r <= t.nr; ++r) {
-        if (!stores(t.ctype[r])) continue;
-        for (int i = t.first(r) + 1; i <= t.last[r]; ++i) {
-            const auto u = static_cast<std::size_t>(i - 1);
-            const auto d = static_cast<std::size_t>(i);
-            const auto& up = t.sec[u];
-            const auto& dn = t.sec[d];
-            const double l = dn[kLength];
-            const double v = dn[kLateral] * l * t.dt;
-            if (t.ctype[r] == 3 && t.weir_flowing[d])
-                a.weir_out -= v;
-            else
-                (v > 0.0 ? a.lateral_in : a.lateral_out) += std::fabs(v);
-
-            const double rise_up = t.H(level, i - 1) - t.H(now, i - 1);
-            const double rise_dn = t.H(level, i) - t.H(now, i);
-            const double width = 2.0 * up[kSlope] * depth[u] + dn[kWidth] + up[kWidth] + 2.0 * dn[kSlope] * depth[d];
-            const double stored = width * (wet[u] + wet[d]) / 2.0 * l / 4.0 * (rise_up + rise_dn);
-            const double found = l * ((a.area[u] - area[u]) + (a.area[d] - area[d])) / 2.0;
-            const bool wet_reach = wet_at(t, now, i - 1) && wet_at(t, now, i);
-            (wet_reach ? a.wet_gap : a.near_bed_gap)[d] += found - stored;
-            WaterAccount::Move& m = wet_reach ? a.wet_move : a.near_bed_move;
-            note_move(m, std::fabs(rise_up), i - 1, now);
-            note_move(m, std::fabs(rise_dn), i, now);
+    for_each_reach(t, [&](int, int i) {
+        for (const int k : {i - 1, i}) {
+            const auto& s = t.sec[static_cast<std::size_t>(k)];
+            a.area_next[static_cast<std::size_t>(k)] = AR(t.ydepth[k], s[kWidth], s[kSlope]).area;
         }
-    }
+    });
+    take_areas(a, t);
+    for_each_reach(t, [&](int r, int i) {
+        const auto u = static_cast<std::size_t>(i - 1);
+        const auto d = static_cast<std::size_t>(i);
+        const auto& up = t.sec[u];
+        const auto& dn = t.sec[d];
+        const double l = dn[kLength];
+        const double v = dn[kLateral] * l * t.dt;
+        if (t.ctype[r] == 3 && t.weir_flowing[d])
+            a.weir_out -= v;
+        else
+            (v > 0.0 ? a.lateral_in : a.lateral_out) += std::fabs(v);
+
+        const double rise_up = t.H(level, i - 1) - t.H(now, i - 1);
+        const double rise_dn = t.H(level, i) - t.H(now, i);
+        const double width =
+            2.0 * up[kSlope] * t.ydepth[u] + dn[kWidth] + up[kWidth] + 2.0 * dn[kSlope] * t.ydepth[d];
+        const double stored = width * (t.wetfrac[u] + t.wetfrac[d]) / 2.0 * l / 4.0 * (rise_up + rise_dn);
+        const bool wet_reach = wet_at(t, now, i - 1) && wet_at(t, now, i);
+        a.wet_step[d] = wet_reach;
+        (wet_reach ? a.wet_gap : a.near_bed_gap)[d] -= stored;
+        WaterAccount::Move& m = wet_reach ? a.wet_move : a.near_bed_move;
+        note_move(m, std::fabs(rise_up), i - 1, now);
+        note_move(m, std::fabs(rise_dn), i, now);
+    });
     if (a.jump_step == 0) {
         for (int i = 1; i <= t.nt; ++i) {
             const double moved = std::fabs(t.H(level, i) - t.H(now, i));
@@ -183,6 +194,8 @@ void account_step(WaterAccount& a, const Tables& t) {
 
 void close_account(WaterAccount& a, const Tables& t) {
     a.stored_end = stored_volume(t, t.n);
+    areas_at(a.area_next, t, t.n);
+    take_areas(a, t);
     mark_near_bed(a.ended_near_bed, t, t.n);
     a.band_end = band_volume(t, t.n);
 }

@@ -138,9 +138,11 @@ struct WaterAccount {
     double lateral_in = 0.0;
     double lateral_out = 0.0;   // negative lateral inflow
     double weir_out = 0.0;
-    // Per section, at the time level the next step starts from: wet fraction,
-    // equivalent depth and area.
-    std::vector<double> wet, depth, area;
+    // Per section: the area at the time level the last step started from,
+    // and room for the areas of the next one.
+    std::vector<double> area, area_next;
+    // Per section i: the last step started with the reach ending at i fully wet.
+    std::vector<unsigned char> wet_step;
     // Per section i: water the account found beyond what the scheme stored in
     // the reach ending at i (negative: less), over the run, in steps that
     // start with the reach fully wet and in the other steps (near its bed).
