@@ -36,6 +36,8 @@ void CF(Tables& t, int i, int n) {
     const WetDryFunctions dn = PSIPHI(t.H(n, i), sec[i][kBed], t.amp);
     t.ydepth[i - 1] = up.equivalent_depth;
     t.ydepth[i] = dn.equivalent_depth;
+    t.wetfrac[i - 1] = up.wet_fraction;
+    t.wetfrac[i] = dn.wet_fraction;
     const AreaRadius a1 = AR(up.equivalent_depth, sec[i - 1][kWidth], sec[i - 1][kSlope]);
     const AreaRadius a2 = AR(dn.equivalent_depth, sec[i][kWidth], sec[i][kSlope]);
     const SegmentMeans mean{(a1.area + a2.area) / 2.0, (a1.radius + a2.radius) / 2.0,

@@ -12,7 +12,6 @@ namespace pumpnet {
 namespace {
 constexpr double kMargin = 0.009999999776482582;  // m of water left above the sump bed
 constexpr double kCritical = 0.29629629850387573;  // 8/27
-constexpr double kLevelMode = 1.0;
 
 // Trapezoid area above the margin; a depth below it holds no water.
 double wet_area(double depth, double width, double side_slope) {

@@ -10,9 +10,9 @@ namespace pumpnet {
 
 namespace {
 // Single-precision constants as the model widens them.
-constexpr double kScale = 1.7000000476837158;  // depth scale in z (1.7, not 2)
+constexpr double kScale = kWetDryScale;  // depth scale in z (1.7, not 2)
 constexpr double kDryZ = 3.0;
-constexpr double kWetZ = -10.0;
+constexpr double kWetZ = kWetLimit;
 // Abramowitz and Stegun 7.1.26 (error below 1.5e-7).
 constexpr double kP = 0.32759109139442444;
 constexpr double kA1 = 0.2548295855522156;
@@ -35,6 +35,10 @@ double scaled_depth_below_bed(double level, double bed, double amplitude) {
 
 bool fully_dry(double level, double bed, double amplitude) {
     return scaled_depth_below_bed(level, bed, amplitude) >= kDryZ;
+}
+
+bool fully_wet(double level, double bed, double amplitude) {
+    return scaled_depth_below_bed(level, bed, amplitude) < kWetZ;
 }
 
 WetDryFunctions PSIPHI(double level, double bed, double amplitude) {

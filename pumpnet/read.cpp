@@ -19,19 +19,22 @@ namespace {
 
 std::string str(long v) { return std::to_string(v); }
 
+// A count wider than its field takes the blanks before it (10000 steps:
+// "ITERAZIONI= 10000"), so every record keeps its width and no count is
+// shown as asterisks; the time step drops decimals to fit its ten characters.
 void write_summary(const Tables& t) {
     static const rt::Format summary(
         "(1X//////////"
         "5X,' NUMERO DI CANALI=',I3/"
-        "5X,' NUMERO DI NODI=  ',I3/"
-        "5X,' NUMERO DI CONDIZIONI AL CONTORNO= ',I3/"
-        "5X,' NUMERO DI CANALI TRONCO PRINCIPALE=  ',I3/"
-        "5X,' NUMERO DI ITERAZIONI=  ',I4/"
-        "5X,' NUMERO DI NODI DI STAMPA=  ',I3/"
-        "5X,' DATI INIZIALI SE =1, ==> ',I3/"
-        "5X,' INTERVALLO DI TEMPO DI CALCOLO=',F10.5///)");
+        "5X,' NUMERO DI NODI=',I5/"
+        "5X,' NUMERO DI CONDIZIONI AL CONTORNO=',I4/"
+        "5X,' NUMERO DI CANALI TRONCO PRINCIPALE=',I5/"
+        "5X,' NUMERO DI ITERAZIONI=',I6/"
+        "5X,' NUMERO DI NODI DI STAMPA=',I5/"
+        "5X,' DATI INIZIALI SE =1, ==>',I4/"
+        "5X,' INTERVALLO DI TEMPO DI CALCOLO=',A10///)");
     rt::write_fmt(rt::unit(kListingUnit), summary,
-                  {t.nr, t.nj, t.nbc, t.ntronco, t.nsteps, t.nstampa, t.idatin, t.dt});
+                  {t.nr, t.nj, t.nbc, t.ntronco, t.nsteps, t.nstampa, t.idatin, rt::edit::F_fit(t.dt, 10, 5)});
 }
 
 void write_incidence(const Tables& t) {
@@ -244,7 +247,6 @@ void read_print_and_initial_state(const Config& c, Tables& t, rt::Unit& ds) {
 
 // Item 11.
 void read_stations(const Config& c, Tables& t, rt::Unit& ds) {
-    static const rt::Format pump_row("(2F10.3)");
     rt::Unit& ris = rt::unit(kListingUnit);
     for (int k = 1; k <= t.ns; ++k) {
         PumpingStation& st = t.station[static_cast<std::size_t>(k)];
@@ -267,7 +269,10 @@ void read_stations(const Config& c, Tables& t, rt::Unit& ds) {
         for (int p = 1; p <= st.pumps; ++p) {
             auto pi = static_cast<std::size_t>(p);
             rt::read(ds, st.h[pi], st.q[pi]);
-            rt::write_fmt(ris, pump_row, {st.h[pi], st.q[pi]});
+            std::string row;
+            rt::edit::append_F_fit(row, st.h[pi], 10, 3);
+            rt::edit::append_F_fit(row, st.q[pi], 10, 3);
+            ris.write_record(row);
             // A station only lifts water out of the network.
             if (!(st.q[pi] >= 0.0))
                 refuse(c.dataset, at + "the station discharge of pump " + str(p) + " is not a discharge of 0 or more");

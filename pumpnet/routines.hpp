@@ -16,6 +16,11 @@ inline constexpr double kG = static_cast<double>(9.81f);  // m/s2
 
 // ------------------------------------------------------------ wet-dry section
 
+// Scale of the depth in the wet-dry functions: z = -(level - bed) 1.7 / a;
+// fully wet below z = -10, that is more than 10 a / 1.7 above the bed.
+inline constexpr double kWetDryScale = 1.7000000476837158;
+inline constexpr double kWetLimit = -10.0;
+
 // The three wet-dry functions of one section (amplitude a > 0).
 struct WetDryFunctions {
     double wet_fraction;      // part of the bed under water, 1.1053e-05 .. 1
@@ -26,6 +31,9 @@ WetDryFunctions PSIPHI(double level, double bed, double amplitude);
 // The level lies so far below the bed (3 a / 1.7 or more) that PSIPHI gives
 // the fixed dry values: the section stores next to nothing.
 bool fully_dry(double level, double bed, double amplitude);
+// The level lies more than 10 a / 1.7 above the bed: the section is a plain
+// trapezoid at its depth, wet fraction 1.
+bool fully_wet(double level, double bed, double amplitude);
 
 // Trapezoid of bottom width b and side slope m (horizontal per vertical) at depth y.
 struct AreaRadius {
@@ -52,6 +60,8 @@ void COEFF3(Tables& t, int s, int e, int n);                 // channel type 1
 
 // ------------------------------------------------------- stations and culverts
 
+// A station's mode value that makes it impose its sump level; any other: discharge mode.
+inline constexpr double kLevelMode = 1.0;
 // Pumping stations on time level t.n: boundary kinds and values of step n,
 // imposed states and pump states.
 void IDROV(Tables& t);
@@ -116,7 +126,9 @@ std::string message_number(double x);
 
 // Volumes of one run (m3): what entered and left the network through its open
 // channel ends, as lateral inflow and over side weirs, and what its channels
-// held at the start and at the end, with each section's wet-dry area.
+// held at the start and at the end, with each section's wet-dry area. Beside
+// them, reach by reach and step by step, the water the account finds against
+// what the scheme's continuity stored, which says where an imbalance arose.
 struct WaterAccount {
     std::vector<int> ends;      // open ends: +first section, -last section of a channel
     double stored_start = 0.0;
@@ -126,12 +138,37 @@ struct WaterAccount {
     double lateral_in = 0.0;
     double lateral_out = 0.0;   // negative lateral inflow
     double weir_out = 0.0;
-    int jump_step = 0;          // first step in which a level moved by more than 1 m (0: none)
+    // Per section: the area at the time level the last step started from,
+    // and room for the areas of the next one.
+    std::vector<double> area, area_next;
+    // Per section i: the last step started with the reach ending at i fully wet.
+    std::vector<unsigned char> wet_step;
+    // Per section i: water the account found beyond what the scheme stored in
+    // the reach ending at i (negative: less), over the run, in steps that
+    // start with the reach fully wet and in the other steps (near its bed).
+    std::vector<double> wet_gap, near_bed_gap;
+    // Largest level change in one step of a reach, fully wet and near its bed.
+    struct Move {
+        double by = 0.0;  // m
+        int section = 0;
+        int step = 0;     // 0: none
+    };
+    Move wet_move, near_bed_move;
+    int jump_step = 0;          // first step in which a level near its bed moved by more than 1 m (0: none)
     int jump_section = 0;
     double jump = 0.0;          // m
+    // Reach i had a section near its bed (not fully wet) at the start, at the end of the run.
+    std::vector<unsigned char> started_near_bed, ended_near_bed;
+    bool level_mode_stations = false;  // stations that set their sump's level and discharge after the solve
+    double amplitude = 0.0;            // the run's irregularity amplitude (m)
+    // Water the account keeps beside the scheme for levels within the band
+    // of the wet-dry functions, at the start and at the end of the run.
+    double band_start = 0.0;
+    double band_end = 0.0;
     double inflow() const;
     double outflow() const;
     double imbalance() const;   // water the scheme created (negative: lost)
+    double flowed() const;      // the larger of inflow and outflow: what the imbalance is measured against
 };
 // Water held by the channels at a time level.
 double stored_volume(const Tables& t, int level);
@@ -143,7 +180,8 @@ void account_step(WaterAccount& a, const Tables& t);
 void close_account(WaterAccount& a, const Tables& t);
 // In, out, storage change and imbalance, as one text.
 std::string account_figures(const WaterAccount& a);
-// The warning for run `run` when the imbalance exceeds 5 % of the inflow, or an empty text.
+// The warning for run `run` when the imbalance exceeds 5 % of the volume that
+// flowed (the larger of inflow and outflow), or an empty text.
 std::string account_warning(const WaterAccount& a, int run);
 
 }  // namespace pumpnet

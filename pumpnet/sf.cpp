@@ -2,6 +2,7 @@
 // trunk, over all runs: one row per output interval.
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "run.hpp"
@@ -18,7 +19,7 @@ void SF(const Config& c, const Tables& t) {
     rt::Unit& out = rt::open_replace(kComparisonUnit, comparison_name(c.s));
     rt::write(out, "Sezione Terminale");
     rt::write(out, "Tempo(min)  Qmis(m^3/s)  Qsim(m^3/s) ");
-    static const rt::Format row("(I12,2X,F8.3,2X,F8.3)");
+    static const rt::Format end_row("(I12,2X,F8.3,2X,F8.3)");
     // (an interval beyond any run's length is held capped: it gives no row either way)
     const int k = output_every(t);
     int d = k - 1;
@@ -43,7 +44,17 @@ void SF(const Config& c, const Tables& t) {
             if (status == rt::IoStatus::ok && v != -9999.0) found = true;
             ++count;
             if (d == 0) {
-                rt::write_fmt(out, row, {count, qm, q.back()});
+                // The measured end record's row keeps its fields as they
+                // are: its -9999 shows as asterisks, the end of the series.
+                if (v == -9999.0) {
+                    rt::write_fmt(out, end_row, {count, qm, q.back()});
+                } else {
+                    std::string record = rt::edit::I(count, 12) + "  ";
+                    rt::edit::append_F_fit(record, qm, 8, 3);
+                    record += "  ";
+                    rt::edit::append_F_fit(record, q.back(), 8, 3);
+                    out.write_record(record);
+                }
                 d = k - 1;
             } else {
                 --d;

@@ -33,6 +33,21 @@ double froude2(const Tables& t, int level, int i) {
     return t.Q(level, i) * t.Q(level, i) * b / den;
 }
 
+// A row of the section series: each value in 16 characters with up to 4
+// decimals (fewer when it needs them to fit), then 2 blanks, 23 to a record.
+void write_row(rt::Unit& u, const std::vector<double>& v) {
+    constexpr std::size_t kPerRecord = 23;
+    std::string record;
+    for (std::size_t j = 0; j < v.size(); ++j) {
+        rt::edit::append_F_fit(record, v[j], 16, 4);
+        record += "  ";
+        if ((j + 1) % kPerRecord == 0 || j + 1 == v.size()) {
+            u.write_record(record);
+            record.clear();
+        }
+    }
+}
+
 void write_reach(const Config& c, const Tables& t, int r) {
     const int w = static_cast<int>(t.w[at(r)]);
     const int first = r == 1 ? w : w + 1;
@@ -73,8 +88,7 @@ void STAMPA(Config& c, const Tables& t) {
         sez = &rt::open_replace(kSeriesUnit, name);
         rt::write(*sez, "Stampa delle Portate e Livelli per le sezioni:");
         rt::write_list(*sez, {std::span<const int>(t.print).subspan(1, at(t.nstampa))});
-        static const rt::Format interval("('Intervallo temporale (s): ',F9.3)");
-        rt::write_fmt(*sez, interval, {t.dtprint});
+        sez->write_record("Intervallo temporale (s): " + rt::edit::F_fit(t.dtprint, 9, 3));
         c.section_time = 0.0;
     } else {
         sez = &rt::open(kSeriesUnit, name);
@@ -82,7 +96,6 @@ void STAMPA(Config& c, const Tables& t) {
         while (sez->next_record(record) == rt::IoStatus::ok) {
         }
     }
-    static const rt::Format row("(23(F16.4,2X))");
     const int k = output_every(t);
     int d = k - 1;
     std::vector<double> v;
@@ -94,7 +107,7 @@ void STAMPA(Config& c, const Tables& t) {
                 v.push_back(t.Q(level, t.print[at(p)]));
                 v.push_back(t.H(level, t.print[at(p)]));
             }
-            rt::write_fmt(*sez, row, {std::span<const double>(v)});
+            write_row(*sez, v);
             d = k;
         }
         --d;

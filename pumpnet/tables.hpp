@@ -123,6 +123,7 @@ struct Tables {
     // Transfer coefficients T1..T6 per section: tc[k][i].
     std::array<std::array<double, kMaxSections + 1>, 7> tc{};
     std::array<double, kMaxSections + 1> ydepth{};  // equivalent depth per section
+    std::array<double, kMaxSections + 1> wetfrac{};  // wet fraction per section
     int current_type = 0;  // channel type of the channel being processed
     // Side weirs: the lateral inflow a weir section held before its weir began
     // to flow, given back when the level falls to the crest again.
