@@ -34,11 +34,11 @@ void check_elements(const std::string& file, int r, const Reservoir& res) {
 // A name's record is taken raw: what follows the field can be of any length,
 // and only its first word matters, so no buffer of the longest record is
 // filled for every name. A unit that must still have the record and has
-// none ends the run with the run-time's own end-of-file line (a terminal may
-// give a line even then; it is taken whole).
+// none ends the run with the run-time's own end-of-file line. The keyboard
+// goes straight to that read: a terminal gives its end of input only once.
 std::string name_record(rt::Unit& u) {
     std::string record;
-    if (u.next_record(record) == rt::IoStatus::ok) return record;
+    if (!u.is_console() && u.next_record(record) == rt::IoStatus::ok) return record;
     static const rt::Format whole("(A)");
     std::string line(rt::kMaxRecord, ' ');
     rt::read_fmt(u, whole, {rt::ReadItem::text(line.data(), line.size())});
