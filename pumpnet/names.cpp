@@ -59,9 +59,12 @@ void check_scenario(const Config& c) {
     for (std::string_view bad : {"/", "\\", ":", ".."})
         if (c.s.find(bad) != std::string::npos)
             rt::stop_with_message(where + " contains " + rt::quote(bad) + ": it names folders");
+    // The name is read into a field of kPathLength characters: a longer one
+    // fills it, and its true length is not known.
+    const bool filled = c.s.size() >= static_cast<std::size_t>(kPathLength);
     if (c.s.size() > kMaxScenarioLength)
-        rt::stop_with_message(where + " has " + std::to_string(c.s.size()) + " characters; the limit is " +
-                              std::to_string(kMaxScenarioLength));
+        rt::stop_with_message(where + " has " + (filled ? "at least " : "") + std::to_string(c.s.size()) +
+                              " characters; the limit is " + std::to_string(kMaxScenarioLength));
 }
 
 void check_output_folders(std::string_view s) {

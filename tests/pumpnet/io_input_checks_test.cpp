@@ -25,6 +25,14 @@ TEST(IoInputChecks, AScenarioNameOverTwentyFiveCharactersIsRefusedWhole) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_EQ(testsupport::listing(f.path() / "RIS"), std::vector<std::string>{"DEMO"});
     }
+    // Beyond the field it is read into, the name's true length is unknown:
+    // the message gives the field's length as a lower bound.
+    Folder f;
+    f.edit("temp/Configurazione.CFG", "'DEMO'", "'" + std::string(400, 'A') + "'");
+    const Result r = f.run();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("... (256 characters) has at least 256 characters; the limit is 25\n"), std::string::npos)
+        << r.err;
 }
 
 TEST(IoInputChecks, AFolderTheRunWritesIntoIsCheckedBeforeTheFirstStep) {
